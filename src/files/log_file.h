@@ -1,0 +1,119 @@
+// Log file objects: one open file each, appended to in whole records.
+//
+// A file object is closed (no stream, no path) or open (stream, path and size
+// together). It takes no lock itself: writers hold the mutex of the file's
+// group (log_file for ".log"/".err"/".warning", biz_file for ".biz"/".bin",
+// bizx_file for ".bizx") around PrepareFile, Write and Flush.
+#ifndef TORIN_LOG_FILES_LOG_FILE_H
+#define TORIN_LOG_FILES_LOG_FILE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "torin_os/os.h"
+
+namespace torin_log {
+
+// File kinds, the argument of PrepareFile and the naming routine.
+enum LogFileKind : int {
+    kKindLog = 0,      // ".log" main log
+    kKindBiz = 1,      // ".biz" error log
+    kKindBin = 2,      // ".bin" packet file
+    kKindBizx = 3,     // ".bizx" business exception log
+    kKindErr = 4,      // ".err" copies of Error records
+    kKindWarning = 5,  // ".warning" copies of Warning records
+};
+inline constexpr int kFileKindCount = 6;
+
+// Key numbers of one system error record, as the error-log reader finds them.
+struct SummaryRecord {
+    int32_t function_no;
+    int32_t err_no;
+    int32_t sys_err_no;
+    int32_t next_offset;  // where the following record begins
+};
+
+// All fields of one system error record. The texts belong to the file object
+// and live until the next parse replaces them.
+struct DetailRecord {
+    char* time_line;
+    char* location_text;
+    int32_t err_no;
+    char* err_info;
+    int32_t sys_err_no;
+    char* sys_err_info;
+    int32_t function_no;
+    int32_t packet_location;  // 1-based, 0 when no packet was written
+    int32_t packet_length;
+};
+
+class CLogFile {
+public:
+    // The service always constructs without a path.
+    explicit CLogFile(const char* path = nullptr);
+    virtual ~CLogFile();
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
+
+    // Opens `path` for appending ("ab+"), continuing an existing file. Returns
+    // the stream, or null; the first failure of the object's lifetime is
+    // reported to the event log.
+    FILE* Open(const char* path);
+    // True when no file was open or it closed cleanly; closed afterwards.
+    bool Close();
+    // Appends `length` bytes at the end; the count written (0 when closed).
+    int Write(const void* data, int length);
+    // Pushes buffered bytes to the operating system. False when they did not
+    // all get there (a full disk); bytes that failed are dropped, never
+    // written later inside another record.
+    bool Flush();
+    // The path of the open file, or null.
+    const char* GetPath() const { return path; }
+    // size + 1 while open (where the next byte will lie, 1-based), else 0.
+    uint32_t GetPosition() const;
+
+    // ---- error-log reader (implemented with the reader) ----
+    // Reads up to `length` bytes of the packet at 1-based `location`.
+    int32_t ReadPacket(void* buffer, int32_t location, int32_t length);
+
+    char* path = nullptr;
+    FILE* stream = nullptr;
+    int64_t size = 0;
+    int32_t match_count = 0;
+    int32_t match_capacity = 256;
+    uint32_t* match_offsets = nullptr;
+    SummaryRecord summary_record{};
+    DetailRecord detail_record{};
+    uint32_t open_failures = 0;
+    TORIN2::CThreadMutex* mutex = nullptr;
+};
+
+// A file object with its own mutex (kinds 0 and 3).
+class CBaseLogFile : public CLogFile {
+public:
+    CBaseLogFile();
+    ~CBaseLogFile() override;
+};
+
+// The error log (kind 1): its own mutex and the keys of the last query.
+class CBizLogFile : public CLogFile {
+public:
+    CBizLogFile();
+    ~CBizLogFile() override;
+
+    // ---- error-log reader (implemented with the reader) ----
+    // Counts the system error records matching the keys (0 matches all).
+    int32_t CountMatches(int32_t function_id, int32_t err_no, int32_t sys_err_no);
+    // The detail record of match `index` of the keys' count, or null.
+    DetailRecord* GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no,
+                           int32_t index);
+    SummaryRecord* ParseSummaryAt(uint32_t offset);
+    DetailRecord* ParseDetailAt(uint32_t offset);
+    static bool IsTimeStampLine(const char* line);
+
+    int32_t query_keys[3] = {-1, -1, -1};
+};
+
+}  // namespace torin_log
+
+#endif

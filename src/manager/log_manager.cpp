@@ -1,0 +1,72 @@
+#include "manager/log_manager.h"
+
+#include <cstring>
+#include <new>
+
+#include "plugin/log_service.h"
+
+namespace torin_log {
+
+CLogManager::CLogManager(CLog* owner) : owner(owner) {
+    if (owner != nullptr) owner->AddRef();
+    AddCommand(0, GetFuncList, "GetFuncList");
+    AddCommand(1, SetLevel, "SetLevel");
+    AddCommand(2, GetLogInfo, "GetLogInfo");
+    AddCommand(3, GetLogCount, "GetLogCount");
+    AddCommand(4, GetBizLogs, "GetBizLogs");
+    AddCommand(5, GetLogByIndex, "GetLogByIndex");
+}
+
+CLogManager::~CLogManager() {
+    if (owner != nullptr) {
+        owner->Release();
+        owner = nullptr;
+    }
+    commands.clear();
+}
+
+int CLogManager::QueryInterface(const char* id, IKnown** object) {
+    if (object == nullptr || id == nullptr) return 0;
+    if (std::strcmp(id, torin::kManagerId) == 0) {
+        *object = this;
+        AddRef();
+        return 1;
+    }
+    if (std::strcmp(id, torin::kLogServiceId) == 0) {
+        *object = owner;
+        if (owner != nullptr) owner->AddRef();
+        return 1;
+    }
+    return 0;
+}
+
+int CLogManager::AddCommand(uint32_t id, CommandHandler handler, const char* name) {
+    try {
+        CommandEntry& entry = commands[id];
+        entry.handler = handler;
+        entry.name = CopyText(name);
+    } catch (const std::bad_alloc&) {
+        // The command is missing from the table; its id is answered as unknown.
+    }
+    return 1;
+}
+
+CommandHandler CLogManager::FindHandler(uint32_t id) const {
+    auto found = commands.find(id);
+    return found == commands.end() ? nullptr : found->second.handler;
+}
+
+int CLogManager::HandleRequest(ManagementRequest* request, ManagementResponse* response) {
+    if (request == nullptr) return -1;
+    uint32_t id = static_cast<uint32_t>(request->GetInt("function_id"));
+    CommandHandler handler = FindHandler(id);
+    if (handler == nullptr) return -1;
+    return handler(this, request, response);
+}
+
+int CLogManager::OnEvent(int code, int, int) {
+    if (code == 1 && owner != nullptr) owner->run_phase.store(1, std::memory_order_relaxed);
+    return 1;
+}
+
+}  // namespace torin_log

@@ -1,0 +1,18 @@
+// The operating system's event log: the application event log on Windows,
+// syslog (facility user) elsewhere.
+#ifndef TORIN_LOG_PLATFORM_EVENT_LOG_H
+#define TORIN_LOG_PLATFORM_EVENT_LOG_H
+
+namespace torin_log::platform {
+
+// Writes one entry under `source`: an error entry when `error`, else an
+// information entry. The message is passed as composed.
+void WriteEventLogEntry(const char* source, const char* message, bool error);
+
+// Observes entries instead of writing them (null restores the system log).
+using EventLogSink = void (*)(const char* source, const char* message, bool error);
+void SetEventLogSinkForTesting(EventLogSink sink);
+
+}  // namespace torin_log::platform
+
+#endif

@@ -1,0 +1,31 @@
+// The few file-system calls of the service itself.
+#ifndef TORIN_LOG_PLATFORM_FILE_SYSTEM_H
+#define TORIN_LOG_PLATFORM_FILE_SYSTEM_H
+
+#include <cstddef>
+
+namespace torin_log::platform {
+
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The log directory below the working directory, with separators: "/log/".
+inline constexpr char kLogDirectory[] = {kPathSeparator, 'l', 'o', 'g', kPathSeparator, '\0'};
+
+// Writes the current working directory into `buffer` (at most `capacity` - 1
+// characters and a NUL). False when it does not fit or cannot be read; the
+// buffer then holds "".
+bool CurrentDirectory(char* buffer, size_t capacity);
+
+// Deletes the file at `path`; true when it was deleted.
+bool DeleteFile(const char* path);
+
+// The id of this process.
+int CurrentProcessId();
+
+}  // namespace torin_log::platform
+
+#endif

@@ -1,0 +1,115 @@
+#include "plugin/log_service.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "manager/log_manager.h"
+#include "plugin/log_ioc.h"
+#include "records/filter.h"
+
+namespace torin_log {
+
+namespace {
+
+std::atomic<CLog*> the_service{nullptr};
+// Serialises only the creation of the service object, so two threads that
+// ask for it first at the same moment get the same one.
+std::mutex creation_mutex;
+
+}  // namespace
+
+FilterArgumentList::~FilterArgumentList() {
+    FilterArgument* argument = head_.load(std::memory_order_relaxed);
+    while (argument != nullptr) {
+        FilterArgument* next = argument->next.load(std::memory_order_relaxed);
+        delete argument;
+        argument = next;
+    }
+}
+
+void FilterArgumentList::Append(FilterArgument* argument) {
+    if (tail_ == nullptr) {
+        head_.store(argument, std::memory_order_release);
+    } else {
+        tail_->next.store(argument, std::memory_order_release);
+    }
+    tail_ = argument;
+}
+
+CLog::CLog() {
+    // Objects created below reach the service through the process-wide
+    // pointer, so it is set before construction ends.
+    the_service.store(this, std::memory_order_release);
+    filter_set = new (std::nothrow) CFilter;
+    manager = new (std::nothrow) CLogManager(this);
+    if (manager != nullptr) manager->AddRef();
+    ioc = new (std::nothrow) CLogIoC;
+    if (ioc != nullptr) ioc->AddRef();
+}
+
+CLog::~CLog() {
+    delete filter_set;
+    filter_set = nullptr;
+    delete log_file.exchange(nullptr);
+    delete biz_file.exchange(nullptr);
+    delete bin_file.exchange(nullptr);
+    delete bizx_file.exchange(nullptr);
+    delete err_file.exchange(nullptr);
+    delete warning_file.exchange(nullptr);
+    // Release frees nothing: the management and argument objects stay alive.
+    if (manager != nullptr) manager->Release();
+    if (ioc != nullptr) ioc->Release();
+}
+
+int CLog::QueryInterface(const char* id, IKnown** object) {
+    if (object == nullptr || id == nullptr) return 0;
+    if (std::strcmp(id, torin::kLogServiceId) == 0) {
+        *object = this;
+        return 1;
+    }
+    if (std::strcmp(id, torin::kManagerId) == 0) {
+        *object = manager;
+        return 1;
+    }
+    if (std::strcmp(id, torin::kIoCId) == 0) {
+        *object = ioc;
+        return 1;
+    }
+    return 0;
+}
+
+CLogFile* CLog::FileOfKind(int kind) const {
+    switch (kind) {
+        case kKindLog:
+            return log_file.load(std::memory_order_acquire);
+        case kKindBiz:
+            return biz_file.load(std::memory_order_acquire);
+        case kKindBin:
+            return bin_file.load(std::memory_order_acquire);
+        case kKindBizx:
+            return bizx_file.load(std::memory_order_acquire);
+        case kKindErr:
+            return err_file.load(std::memory_order_acquire);
+        case kKindWarning:
+            return warning_file.load(std::memory_order_acquire);
+        default:
+            return nullptr;
+    }
+}
+
+CLog* ExistingLogService() { return the_service.load(std::memory_order_acquire); }
+
+CLog* GetLogServiceInstance() {
+    CLog* service = the_service.load(std::memory_order_acquire);
+    if (service != nullptr) return service;
+    std::lock_guard<std::mutex> lock(creation_mutex);
+    service = the_service.load(std::memory_order_acquire);
+    if (service != nullptr) return service;
+    // On failure the pointer stays empty and the next call tries again.
+    service = new (std::nothrow) CLog;
+    if (service == nullptr) the_service.store(nullptr, std::memory_order_release);
+    return service;
+}
+
+}  // namespace torin_log

@@ -1,0 +1,24 @@
+// Placeholder definitions until the record writers land.
+#include "plugin/log_service.h"
+#include "records/filter.h"
+
+namespace torin_log {
+CFilter::~CFilter() {}
+int CFilter::Insert(const char*, IKnown*, uint32_t) { return 0; }
+int CLog::WriteEvent(const char*, int, ...) { return 0; }
+int CLog::RegisterFilter(IKnown*, const char*) { return 0; }
+int CLog::WriteSysError(RequestPacket*, const char*, int, const char*, int, const char*) { return 0; }
+int CLog::WriteEventText(const char*, int, LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*,
+                         LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*,
+                         LogTextArg*) {
+    return 0;
+}
+int CLog::WriteBizException(int, const char*, int, const char*, int, const char*, int) { return 0; }
+int CLog::WriteBizError(RequestPacket*, BizErrorInfo*) { return 0; }
+int CLog::WriteSysErrorData(const void*, int, int, const char*, int, const char*, int,
+                            const char*) {
+    return 0;
+}
+int CLog::AddFilter(const char*, IKnown*, uint32_t) { return 0; }
+FilterArgument* CLog::FindFilterArgument(const char*) { return nullptr; }
+}  // namespace torin_log
