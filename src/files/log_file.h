@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "plugin/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {
@@ -34,7 +35,8 @@ struct SummaryRecord {
 };
 
 // All fields of one system error record. The texts belong to the file object
-// and live until the next parse replaces them.
+// and live until the next parse replaces them. They are held (and freed) by
+// the object's reader_storage: nothing else frees them.
 struct DetailRecord {
     char* time_line;
     char* location_text;
@@ -75,15 +77,30 @@ public:
     // ---- error-log reader (implemented with the reader) ----
     // Reads up to `length` bytes of the packet at 1-based `location`.
     int32_t ReadPacket(void* buffer, int32_t location, int32_t length);
+    // How many of the `length` bytes at 1-based `location` the open file
+    // holds (0 when closed, for a location below 1 or a length below 1).
+    int32_t AvailablePacketBytes(int32_t location, int32_t length);
+
+    // What the error-log reader allocates inside a file object. Released with
+    // the object by these members themselves.
+    struct ReaderStorage {
+        OwnedText window;  // read buffer, allocated on first use
+        OwnedText time_line, location_text, err_info, sys_err_info;  // of detail_record
+        OwnedText counted_path;  // the error log the last count walked
+        bool counted = false;    // match_offsets describe a count
+    };
 
     char* path = nullptr;
     FILE* stream = nullptr;
     int64_t size = 0;
     int32_t match_count = 0;
     int32_t match_capacity = 256;
+    // Allocated by the constructor with new (std::nothrow) uint32_t[]; the
+    // reader replaces it the same way when it grows; released with delete[].
     uint32_t* match_offsets = nullptr;
     SummaryRecord summary_record{};
     DetailRecord detail_record{};
+    ReaderStorage reader_storage;
     uint32_t open_failures = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
 };
