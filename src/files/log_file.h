@@ -50,7 +50,7 @@ struct DetailRecord {
 };
 
 class CLogFile {
-public:
+  public:
     // The service always constructs without a path.
     explicit CLogFile(const char* path = nullptr);
     virtual ~CLogFile();
@@ -67,12 +67,20 @@ public:
     int Write(const void* data, int length);
     // Pushes buffered bytes to the operating system. False when they did not
     // all get there (a full disk); bytes that failed are dropped, never
-    // written later inside another record.
+    // written later inside another record, and `size` is re-read from the
+    // file. True when no file is open.
     bool Flush();
     // The path of the open file, or null.
     const char* GetPath() const { return path; }
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
+    // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
+
+    // Positions the stream at `offset` from the start for reading. Whoever
+    // moves the stream (the error-log reader) does it through here, or sets
+    // stream_at_end to false after its own fseek: Write then returns to the
+    // end before it writes. False when closed or the seek failed.
+    bool SeekForReading(int64_t offset);
 
     // ---- error-log reader (implemented with the reader) ----
     // Reads up to `length` bytes of the packet at 1-based `location`.
@@ -103,18 +111,26 @@ public:
     ReaderStorage reader_storage;
     uint32_t open_failures = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
+    // True while the stream is known to stand at the end in writing order
+    // (after Open and Write), so Write needs no positioning call.
+    bool stream_at_end = false;
+
+  private:
+    // After a failed write or flush: drops what the stream still buffers by
+    // reopening the same file, and re-reads `size` from the file.
+    void DiscardUnwritten();
 };
 
 // A file object with its own mutex (kinds 0 and 3).
 class CBaseLogFile : public CLogFile {
-public:
+  public:
     CBaseLogFile();
     ~CBaseLogFile() override;
 };
 
 // The error log (kind 1): its own mutex and the keys of the last query.
 class CBizLogFile : public CLogFile {
-public:
+  public:
     CBizLogFile();
     ~CBizLogFile() override;
 
@@ -122,8 +138,7 @@ public:
     // Counts the system error records matching the keys (0 matches all).
     int32_t CountMatches(int32_t function_id, int32_t err_no, int32_t sys_err_no);
     // The detail record of match `index` of the keys' count, or null.
-    DetailRecord* GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no,
-                           int32_t index);
+    DetailRecord* GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no, int32_t index);
     SummaryRecord* ParseSummaryAt(uint32_t offset);
     DetailRecord* ParseDetailAt(uint32_t offset);
     static bool IsTimeStampLine(const char* line);

@@ -3,6 +3,8 @@
 #define TORIN_LOG_PLATFORM_FILE_SYSTEM_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 namespace torin_log::platform {
 
@@ -25,6 +27,12 @@ bool DeleteFile(const char* path);
 
 // The id of this process.
 int CurrentProcessId();
+
+// 64-bit positioning of a stdio stream, so that files past 2 GiB keep true
+// positions. `whence` is SEEK_SET, SEEK_CUR or SEEK_END; true on success.
+bool SeekStream(FILE* stream, int64_t offset, int whence);
+// The stream's position, or -1 when it cannot be told.
+int64_t StreamPosition(FILE* stream);
 
 }  // namespace torin_log::platform
 

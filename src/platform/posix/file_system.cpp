@@ -1,8 +1,7 @@
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "platform/file_system.h"
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace torin_log::platform {
 
@@ -15,8 +14,21 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
     return true;
 }
 
-bool DeleteFile(const char* path) { return path != nullptr && unlink(path) == 0; }
+bool DeleteFile(const char* path) {
+    return path != nullptr && unlink(path) == 0;
+}
 
-int CurrentProcessId() { return static_cast<int>(getpid()); }
+int CurrentProcessId() {
+    return static_cast<int>(getpid());
+}
+
+bool SeekStream(FILE* stream, int64_t offset, int whence) {
+    return stream != nullptr && fseeko(stream, static_cast<off_t>(offset), whence) == 0;
+}
+
+int64_t StreamPosition(FILE* stream) {
+    if (stream == nullptr) return -1;
+    return static_cast<int64_t>(ftello(stream));
+}
 
 }  // namespace torin_log::platform

@@ -1,0 +1,283 @@
+// The log file objects: continuing files, positions, appending after reads,
+// full disks, and the event-log report of a failed open.
+#include "files/log_file.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "support/event_log_capture.h"
+#include "support/test_environment.h"
+
+namespace {
+
+using torin_log::CBaseLogFile;
+using torin_log::CBizLogFile;
+using torin_log::CLogFile;
+using torin_test::EventLogCapture;
+using torin_test::ReadFile;
+using torin_test::WriteFile;
+
+class LogFileTest : public torin_test::ServiceTest {
+  protected:
+    std::string PathOf(const std::string& name) const { return scratch_.path() + "/" + name; }
+};
+
+struct PositionCase {
+    const char* name;
+    std::optional<std::string> existing;  // content before the open; none: no file
+    uint32_t after_open;
+    uint32_t after_write;  // after writing "0123456789"
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PositionTest : public LogFileTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PositionTest, OpenContinuesTheFileAndWritesAppend) {
+    const PositionCase& c = GetParam();
+    std::string path = PathOf("a.log");
+    if (c.existing) WriteFile(path, *c.existing);
+
+    CLogFile file;
+    EXPECT_EQ(file.GetPosition(), 0u);
+    ASSERT_NE(file.Open(path.c_str()), nullptr);
+    EXPECT_STREQ(file.GetPath(), path.c_str());
+    EXPECT_EQ(file.GetPosition(), c.after_open);
+    EXPECT_EQ(file.Write("0123456789", 10), 10);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.GetPosition(), c.after_write);
+    EXPECT_EQ(ReadFile(path), c.existing.value_or("") + "0123456789");
+
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetPosition(), 0u);
+    EXPECT_EQ(file.GetPath(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PositionTest,
+    ::testing::Values(PositionCase{"NewFile", std::nullopt, 1, 11},
+                      PositionCase{"EmptyFile", std::string(), 1, 11},
+                      PositionCase{"FileOf300Bytes", std::string(300, 'x'), 301, 311}),
+    [](const ::testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
+
+TEST_F(LogFileTest, ClosedObjectWritesNothingAndClosesCleanly) {
+    CLogFile file;
+    EXPECT_EQ(file.Write("abc", 3), 0);
+    EXPECT_EQ(file.size, 0);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetPath(), nullptr);
+    EXPECT_EQ(file.stream, nullptr);
+}
+
+TEST_F(LogFileTest, ConstructorWithPathOpensTheFile) {
+    std::string path = PathOf("b.log");
+    WriteFile(path, "12345");
+    CLogFile file(path.c_str());
+    EXPECT_EQ(file.GetPosition(), 6u);
+    EXPECT_EQ(file.Write("6", 1), 1);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(ReadFile(path), "123456");
+}
+
+TEST_F(LogFileTest, WriteAfterTheReaderMovedTheStreamLandsAtTheEnd) {
+    std::string path = PathOf("c.biz");
+    CLogFile file;
+    ASSERT_NE(file.Open(path.c_str()), nullptr);
+    ASSERT_EQ(file.Write("abcdef", 6), 6);
+    ASSERT_TRUE(file.Flush());
+
+    ASSERT_TRUE(file.SeekForReading(1));
+    char read_back[3] = {};
+    ASSERT_EQ(std::fread(read_back, 1, 2, file.stream), 2u);
+    EXPECT_STREQ(read_back, "bc");
+
+    EXPECT_EQ(file.Write("XYZ", 3), 3);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(ReadFile(path), "abcdefXYZ");
+    EXPECT_EQ(file.GetPosition(), 10u);
+
+    // A reader that seeks on its own and says so is just as harmless.
+    std::fseek(file.stream, 0, SEEK_SET);
+    file.stream_at_end = false;
+    ASSERT_EQ(std::fread(read_back, 1, 2, file.stream), 2u);
+    EXPECT_EQ(file.Write("!", 1), 1);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(ReadFile(path), "abcdefXYZ!");
+}
+
+TEST_F(LogFileTest, ReopeningUnderTheSamePathContinues) {
+    std::string path = PathOf("d.log");
+    CLogFile file;
+    ASSERT_NE(file.Open(path.c_str()), nullptr);
+    ASSERT_EQ(file.Write("first", 5), 5);
+    ASSERT_TRUE(file.Flush());
+    // Open with the object's own path text: it is copied before it is freed.
+    ASSERT_NE(file.Open(file.GetPath()), nullptr);
+    EXPECT_STREQ(file.GetPath(), path.c_str());
+    EXPECT_EQ(file.GetPosition(), 6u);
+}
+
+// A file whose every write fails: the link stands for a full disk.
+TEST_F(LogFileTest, FlushIntoAFullDiskReportsFailure) {
+    std::string path = PathOf("full.log");
+    ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+    CLogFile file;
+    ASSERT_NE(file.Open(path.c_str()), nullptr);
+    std::string record(100, 'r');
+    EXPECT_EQ(file.Write(record.data(), 100), 100);
+    EXPECT_FALSE(file.Flush());
+    // The bytes are gone, the object is still open and its size is true.
+    EXPECT_STREQ(file.GetPath(), path.c_str());
+    EXPECT_EQ(file.size, 0);
+    EXPECT_EQ(file.Write(record.data(), 100), 100);
+    EXPECT_FALSE(file.Flush());
+}
+
+// Lowers the file-size limit for its lifetime, so that writes past it fail
+// the way they do on a full disk, and lifts it again afterwards.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        struct rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() {
+        if (active_) setrlimit(RLIMIT_FSIZE, &previous_);
+        active_ = false;
+        if (previous_handler_ != SIG_ERR) std::signal(SIGXFSZ, previous_handler_);
+        previous_handler_ = SIG_ERR;
+    }
+    bool active() const { return active_; }
+
+  private:
+    struct rlimit previous_ {};
+    void (*previous_handler_)(int) = SIG_ERR;
+    bool active_ = false;
+};
+
+TEST_F(LogFileTest, BytesOfAFailedFlushNeverReachALaterRecord) {
+    std::string path = PathOf("e.log");
+    CLogFile file;
+    ASSERT_NE(file.Open(path.c_str()), nullptr);
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        std::string first(300, 'A');
+        file.Write(first.data(), 300);
+        EXPECT_FALSE(file.Flush());
+    }
+    // Only the 100 bytes that got out count.
+    EXPECT_EQ(file.size, 100);
+    std::string second(50, 'B');
+    EXPECT_EQ(file.Write(second.data(), 50), 50);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(ReadFile(path), std::string(100, 'A') + second);
+    EXPECT_EQ(file.GetPosition(), 151u);
+}
+
+TEST_F(LogFileTest, FailedOpensOfOneObjectMakeOneEventLogEntry) {
+    EventLogCapture capture;
+    std::string bad = PathOf("missing/x.log");
+    std::string good = PathOf("good.log");
+    CLogFile file;
+    EXPECT_EQ(file.Open(bad.c_str()), nullptr);
+    EXPECT_EQ(file.GetPath(), nullptr);
+    EXPECT_EQ(file.GetPosition(), 0u);
+    EXPECT_EQ(file.Open(bad.c_str()), nullptr);
+    ASSERT_NE(file.Open(good.c_str()), nullptr);
+    file.Close();
+    EXPECT_EQ(file.Open(bad.c_str()), nullptr);
+    EXPECT_EQ(file.open_failures, 3u);
+
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].source, "cvserver");
+    EXPECT_TRUE(entries[0].error);
+    std::string expected = "[" + std::to_string(getpid()) + "]open file[" + bad +
+                           "] failed, return=" + std::to_string(ENOENT) + "\n\n";
+    EXPECT_EQ(entries[0].message, expected);
+
+    // Every object reports its own first failure.
+    CBaseLogFile other;
+    EXPECT_EQ(other.Open(bad.c_str()), nullptr);
+    EXPECT_EQ(capture.entries().size(), 2u);
+}
+
+TEST_F(LogFileTest, LongFailureTextIsCutTo354Characters) {
+    EventLogCapture capture;
+    std::string bad = PathOf("missing/" + std::string(400, 'n') + ".log");
+    CLogFile file;
+    EXPECT_EQ(file.Open(bad.c_str()), nullptr);
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    std::string text = "open file[" + bad;
+    std::string expected = "[" + std::to_string(getpid()) + "]" + text.substr(0, 354) + "\n";
+    EXPECT_EQ(entries[0].message, expected);
+}
+
+struct ConstructionCase {
+    const char* name;
+    std::function<CLogFile*()> make;
+    bool has_mutex;
+};
+
+void PrintTo(const ConstructionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConstructionTest : public ::testing::TestWithParam<ConstructionCase> {};
+
+TEST_P(ConstructionTest, StartsClosedWithZeroedReaderState) {
+    std::unique_ptr<CLogFile> file(GetParam().make());
+    EXPECT_EQ(file->GetPath(), nullptr);
+    EXPECT_EQ(file->stream, nullptr);
+    EXPECT_EQ(file->GetPosition(), 0u);
+    EXPECT_EQ(file->match_count, 0);
+    EXPECT_EQ(file->match_capacity, 256);
+    ASSERT_NE(file->match_offsets, nullptr);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(file->match_offsets[i], 0u) << i;
+    torin_log::SummaryRecord zero_summary{};
+    torin_log::DetailRecord zero_detail{};
+    EXPECT_EQ(std::memcmp(&file->summary_record, &zero_summary, sizeof(zero_summary)), 0);
+    EXPECT_EQ(std::memcmp(&file->detail_record, &zero_detail, sizeof(zero_detail)), 0);
+    EXPECT_EQ(file->open_failures, 0u);
+    if (GetParam().has_mutex) {
+        ASSERT_NE(file->mutex, nullptr);
+        TORIN2::CAutoMutex hold(file->mutex);
+    } else {
+        EXPECT_EQ(file->mutex, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConstructionTest,
+    ::testing::Values(ConstructionCase{"Plain", [] { return new CLogFile; }, false},
+                      ConstructionCase{"Base", [] { return new CBaseLogFile; }, true},
+                      ConstructionCase{"Biz", [] { return new CBizLogFile; }, true}),
+    [](const ::testing::TestParamInfo<ConstructionCase>& info) { return info.param.name; });
+
+TEST(BizLogFile, StartsWithNoQueryKeys) {
+    CBizLogFile file;
+    EXPECT_EQ(file.query_keys[0], -1);
+    EXPECT_EQ(file.query_keys[1], -1);
+    EXPECT_EQ(file.query_keys[2], -1);
+}
+
+}  // namespace
