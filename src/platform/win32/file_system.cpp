@@ -1,0 +1,42 @@
+#include "platform/file_system.h"
+
+// After our header: <windows.h> makes DeleteFile a macro for DeleteFileA/W,
+// which must not rename the service's own platform::DeleteFile.
+#include <windows.h>
+#undef DeleteFile
+
+#include <cstdint>
+#include <cstdio>
+
+namespace torin_log::platform {
+
+bool CurrentDirectory(char* buffer, size_t capacity) {
+    if (buffer == nullptr || capacity == 0) return false;
+    DWORD limit = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+    // The length without the NUL when it fits, else the size it would need.
+    DWORD length = GetCurrentDirectoryA(limit, buffer);
+    if (length == 0 || length >= limit) {
+        buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFile(const char* path) {
+    return path != nullptr && DeleteFileA(path) != 0;
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(GetCurrentProcessId());
+}
+
+bool SeekStream(FILE* stream, int64_t offset, int whence) {
+    return stream != nullptr && _fseeki64(stream, offset, whence) == 0;
+}
+
+int64_t StreamPosition(FILE* stream) {
+    if (stream == nullptr) return -1;
+    return _ftelli64(stream);
+}
+
+}  // namespace torin_log::platform
