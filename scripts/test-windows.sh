@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets everything up, cross-builds the windows preset and runs its tests under
+# Wine, in a Wine prefix of its own that is removed afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+scripts/setup-windows.sh
+cmake --preset windows -DTORIN_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+# Debian keeps the 64-bit loader and the server out of PATH.
+wine64="$(dpkg -L wine64 | grep -m1 '/wine64$')"
+wineserver="$(dirname "$wine64")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(dirname "$wine64")/wineserver64"
+
+WINEPREFIX="$(mktemp -d)"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs .NET or a browser engine.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# A persistent server: each test process then starts in a few hundredths of
+# a second instead of starting a server of its own.
+"$wineserver" -p
+"$wine64" wineboot -i >/dev/null 2>&1
+ctest --preset windows -j "$jobs"
