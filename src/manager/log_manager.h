@@ -57,6 +57,10 @@ public:
     // Configure while writers read it.
     AtomicText file_prefix{""};
     int32_t last_day[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
+    // The whole date (yyyymmdd) for which each kind's date-mode name was last
+    // composed, -1 before the first; a new date, not only a new day of the
+    // month, makes a new name.
+    int32_t last_date[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
     std::atomic<bool> is_piece{false};
 };
 

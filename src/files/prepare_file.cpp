@@ -1,0 +1,65 @@
+// The file-ready check run before every write into a log file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/log_directory.h"
+#include "manager/log_manager.h"
+#include "plugin/log_service.h"
+
+namespace torin_log {
+
+namespace {
+
+// The open file already holds at least `limit` bytes. A closed file is never
+// full, and the limit of all bits set means none. The size is compared as
+// 64 bits, so a file past 4 GiB stays full.
+bool IsFull(const CLogFile& file, uint32_t limit) {
+    return file.stream != nullptr && limit != kNoSizeLimit &&
+           file.size >= static_cast<int64_t>(limit);
+}
+
+[[noreturn]] void EndProcessForFirstFile(const char* path, const char* working_directory) {
+    std::printf(
+        "ERROR:CREAT LOG FILE[%s] FAILED!!PATH[%s] MAY NOT HAVE PERMISSION TO WRITE!!PLEASE USE "
+        "COMMAND \"chown\" FIRST!!\n",
+        path, working_directory);
+    std::fflush(stdout);
+    // A start-up that cannot log is a failure, and the host's supervisor
+    // must see it as one.
+    std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+bool CLog::PrepareFile(int kind) {
+    if (kind < 0 || kind >= kFileKindCount) return false;
+    CLogFile* file = FileOfKind(kind);
+    if (file == nullptr) return false;
+    bool full = IsFull(*file, max_file_size.load(std::memory_order_relaxed));
+    // The common case ends here, without touching the file system.
+    if (!ComposeFileName(kind, full)) return true;
+
+    LogDirectoryPath path;
+    bool built = path.Build(manager->file_names[kind]);
+    if (!built) {
+        // No usable path: the kind's file counts as not opened, so nothing is
+        // written into a file that no longer has the current name.
+        file->Close();
+    } else {
+        const char* current = file->GetPath();
+        if (current == nullptr || std::strcmp(current, path.text()) != 0) {
+            file->Close();
+            file->Open(path.text());
+        }
+    }
+    if (!built || file->GetPath() == nullptr) {
+        if (first_open_pending.load())
+            EndProcessForFirstFile(path.text(), path.working_directory());
+        return false;
+    }
+    first_open_pending.store(false);
+    return true;
+}
+
+}  // namespace torin_log

@@ -1,0 +1,50 @@
+#include "support/log_files_fixture.h"
+
+#include "manager/log_manager.h"
+
+namespace torin_test {
+
+LogFilesTest::LogFilesTest() {
+    log_ = torin_log::GetLogServiceInstance();
+    if (log_ == nullptr || log_->manager == nullptr) {
+        ADD_FAILURE() << "no service object";
+        return;
+    }
+    log_->log_file.store(new torin_log::CBaseLogFile);
+    log_->biz_file.store(new torin_log::CBizLogFile);
+    log_->bin_file.store(new torin_log::CLogFile);
+    log_->bizx_file.store(new torin_log::CBaseLogFile);
+    log_->err_file.store(new torin_log::CLogFile);
+    log_->warning_file.store(new torin_log::CLogFile);
+    log_->manager->file_prefix.Set(kFilePrefix);
+}
+
+void LogFilesTest::UsePieceMode(uint32_t piece_count, uint32_t max_size) {
+    log_->total_file_size.store(100);
+    log_->piece_count.store(piece_count);
+    log_->max_file_size.store(max_size);
+}
+
+void LogFilesTest::UseDatePieces(uint32_t max_size) {
+    log_->manager->is_piece.store(true);
+    log_->max_file_size.store(max_size);
+}
+
+bool LogFilesTest::Record(int kind, const std::string& text) {
+    if (!log_->PrepareFile(kind)) return false;
+    torin_log::CLogFile* file = log_->FileOfKind(kind);
+    int length = static_cast<int>(text.size());
+    bool written = file->Write(text.data(), length) == length;
+    return file->Flush() && written;
+}
+
+std::string LogFilesTest::NameOf(int kind) const {
+    return log_->manager->file_names[kind];
+}
+
+std::string LogFilesTest::OpenPathOf(int kind) const {
+    const char* path = log_->FileOfKind(kind)->GetPath();
+    return path != nullptr ? path : "";
+}
+
+}  // namespace torin_test
