@@ -172,24 +172,29 @@ class FileSizeLimit {
     bool active_ = false;
 };
 
-TEST_F(LogFileTest, BytesOfAFailedFlushNeverReachALaterRecord) {
-    std::string path = PathOf("e.log");
-    CLogFile file;
-    ASSERT_NE(file.Open(path.c_str()), nullptr);
-    {
-        FileSizeLimit limit(100);
-        ASSERT_TRUE(limit.active());
-        std::string first(300, 'A');
-        file.Write(first.data(), 300);
-        EXPECT_FALSE(file.Flush());
+// A record that fits the stream's buffer fails at the flush; a larger one
+// already in the write. Either way only the bytes that got out count.
+TEST_F(LogFileTest, BytesOfAFailedWriteNeverReachALaterRecord) {
+    for (int length : {300, 100000}) {
+        SCOPED_TRACE(length);
+        std::string path = PathOf("e" + std::to_string(length) + ".log");
+        CLogFile file;
+        ASSERT_NE(file.Open(path.c_str()), nullptr);
+        {
+            FileSizeLimit limit(100);
+            ASSERT_TRUE(limit.active());
+            std::string first(static_cast<size_t>(length), 'A');
+            bool whole = file.Write(first.data(), length) == length;
+            bool flushed = file.Flush();
+            EXPECT_FALSE(whole && flushed);
+        }
+        EXPECT_EQ(file.size, 100);
+        std::string second(50, 'B');
+        EXPECT_EQ(file.Write(second.data(), 50), 50);
+        EXPECT_TRUE(file.Flush());
+        EXPECT_EQ(ReadFile(path), std::string(100, 'A') + second);
+        EXPECT_EQ(file.GetPosition(), 151u);
     }
-    // Only the 100 bytes that got out count.
-    EXPECT_EQ(file.size, 100);
-    std::string second(50, 'B');
-    EXPECT_EQ(file.Write(second.data(), 50), 50);
-    EXPECT_TRUE(file.Flush());
-    EXPECT_EQ(ReadFile(path), std::string(100, 'A') + second);
-    EXPECT_EQ(file.GetPosition(), 151u);
 }
 
 TEST_F(LogFileTest, FailedOpensOfOneObjectMakeOneEventLogEntry) {
