@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the plug-in and runs the example host.
+# Sets everything up, builds the plug-in and the example host, and runs the
+# host's built-in example. Arguments go to torin-host (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target torin_log torin-host
+# torin-host depends on the plug-in and copies it beside itself.
+cmake --build --preset default -j "$(nproc)" --target torin-host
 exec build/default/host/program/torin-host "$@"
