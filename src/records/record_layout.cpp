@@ -1,0 +1,193 @@
+#include "records/record_layout.h"
+
+#include <cstdio>
+
+#include "records/level_names.h"
+#include "records/record_pieces.h"
+
+namespace torin_log {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+const char* OrNullText(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
+
+// "{app}::location", the Location value of every record kind.
+void AddLocation(RecordPieces& pieces, const char* app_name, const char* location,
+                 bool one_line_location, size_t location_limit = RecordPieces::kNoLimit) {
+    pieces.Fixed("{"sv);
+    pieces.Text(app_name);
+    pieces.Fixed("}::"sv);
+    if (one_line_location) {
+        pieces.OneLineText(location, location_limit);
+    } else {
+        pieces.Text(location, location_limit);
+    }
+}
+
+}  // namespace
+
+size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp,
+                      const SysErrorFields& fields) {
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("        Error no.       = "sv);
+    pieces.Number(fields.err_no);
+    pieces.Fixed("\n        Error info      = "sv);
+    pieces.OneLineText(fields.err_info);
+    pieces.Fixed("\n        System errno    = "sv);
+    pieces.Number(fields.sys_err_no);
+    pieces.Fixed("\n        System errinfo  = "sv);
+    pieces.OneLineText(fields.sys_err_info);
+    pieces.Fixed("\n        Location        = "sv);
+    AddLocation(pieces, fields.app_name, fields.location, true);
+    pieces.Fixed("\n        Function ID     = "sv);
+    pieces.Number(fields.function_id);
+    pieces.Fixed("\n        File Name       = "sv);
+    pieces.Text(fields.packet_file);
+    pieces.Fixed("\n        Packet Location = "sv);
+    pieces.Number(fields.packet_location);
+    pieces.Fixed("\n        Packet Length   = "sv);
+    pieces.Number(fields.packet_length);
+    pieces.Fixed("\n"sv);
+    return pieces.LayOut(buffer, capacity);
+}
+
+size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp,
+                      const BizErrorFields& fields) {
+    const BizErrorInfo& info = *fields.info;
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("\t\t\t\tCompany errid    = "sv);
+    pieces.OneLineText(info.company_errid, kBizCodeLimit);
+    pieces.Fixed("\n\t\t\t\tBiz errno        = "sv);
+    pieces.Number(info.biz_errno);
+    pieces.Fixed("\n\t\t\t\tError Code\t\t = "sv);
+    pieces.OneLineText(info.error_code, kBizCodeLimit);
+    pieces.Fixed("\n\t\t\t\tBiz errinfo      = "sv);
+    pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
+    pieces.Fixed("\n\t\t\t\tBiz errextinfo   = "sv);
+    pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
+    pieces.Fixed("\n\t\t\t\tPlat Code        = "sv);
+    pieces.OneLineText(info.plat_code, kBizCodeLimit);
+    pieces.Fixed("\n\t\t\t\tPlat Info\t\t = "sv);
+    pieces.OneLineText(info.plat_info, kBizTextLimit);
+    pieces.Fixed("\n\t\t\t\tLocation         = "sv);
+    AddLocation(pieces, fields.app_name, info.location, true, kBizTextLimit);
+    pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
+    pieces.Number(fields.function_id);
+    pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
+    pieces.Text(fields.packet_file);
+    pieces.Fixed("\n\t\t\t\tPacket Location  = "sv);
+    pieces.Number(fields.packet_location);
+    pieces.Fixed("\n\t\t\t\tPacket Length    = "sv);
+    pieces.Number(fields.packet_length);
+    pieces.Fixed("\n"sv);
+    return pieces.LayOut(buffer, capacity);
+}
+
+int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
+                    const EventBlockFields& fields, size_t* length) {
+    *length = 0;
+    if (buffer == nullptr || capacity == 0) return torin::kWriteNoBuffer;
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("            ID          = "sv);
+    pieces.Number(fields.no);
+    pieces.Fixed("\n            Description = "sv);
+    pieces.Text(OrNullText(fields.description));
+    pieces.Fixed("\n            Level       = "sv);
+    pieces.Fixed(LevelName(fields.level));
+    pieces.Fixed("\n            Module      = "sv);
+    pieces.Text(OrNullText(fields.module));
+    pieces.Fixed("\n            Location    = "sv);
+    AddLocation(pieces, fields.app_name, fields.location, false);
+    pieces.Fixed("\n            Effect      = "sv);
+    pieces.Text(OrNullText(fields.effect));
+    pieces.Fixed("\n            Strategy    = "sv);
+    pieces.Text(OrNullText(fields.stratage));
+    pieces.Fixed("\n            Message     = "sv);
+    // The head must leave at least one byte besides the terminator, where a
+    // cut record puts its closing line feed.
+    if (pieces.WholeLength() + 1 >= capacity) return torin::kWriteTooLong;
+    *length = pieces.LayOut(buffer, capacity);
+    return torin::kWriteOk;
+}
+
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
+                          va_list values) {
+    char* message = buffer + head_length;
+    const size_t room = capacity - head_length;
+    int printed = std::vsnprintf(message, room, format != nullptr ? format : "", values);
+    if (printed < 0) printed = 0;  // an encoding error shows as an empty message
+    const size_t end = head_length + static_cast<size_t>(printed);
+    if (end + 1 >= capacity) {
+        buffer[capacity - 2] = '\n';
+        buffer[capacity - 1] = '\0';
+        return capacity - 1;
+    }
+    buffer[end] = '\n';
+    buffer[end + 1] = '\0';
+    return end + 1;
+}
+
+size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,
+                            int32_t event_no, const char* location) {
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("            ID          ="sv);
+    pieces.Number(event_no);
+    pieces.Fixed("\n            Location    ="sv);
+    pieces.Text(OrNullText(location));
+    pieces.Fixed("\n"sv);
+    return pieces.LayOut(buffer, capacity);
+}
+
+size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view time_stamp,
+                               const BizExceptionFields& fields) {
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("            ID          = 4\n            Description = "sv);
+    pieces.Text(fields.err_info);
+    pieces.Fixed("["sv);
+    pieces.Number(fields.err_no);
+    pieces.Fixed("]\n            Level       = "sv);
+    pieces.Fixed(LevelName(fields.level));
+    pieces.Fixed("\n            Module      = QXA\n            Location    = "sv);
+    AddLocation(pieces, fields.app_name, fields.location, false);
+    pieces.Fixed("\n            Effect      = Function ID["sv);
+    pieces.Number(fields.function_id);
+    pieces.Fixed("]\n            Strategy    = \n            Message     = "sv);
+    pieces.Text(fields.sys_err_info);
+    pieces.Fixed("["sv);
+    pieces.Number(fields.sys_err_no);
+    pieces.Fixed("]\n"sv);
+    return pieces.LayOut(buffer, capacity);
+}
+
+size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_stamp,
+                          const BizExceptionFields& fields) {
+    RecordPieces pieces;
+    pieces.Fixed(time_stamp);
+    pieces.Fixed("            level           = "sv);
+    pieces.Fixed(LevelName(fields.level));
+    pieces.Fixed("\n            Error no        = "sv);
+    pieces.Number(fields.err_no);
+    pieces.Fixed("\n            Error info      = "sv);
+    pieces.Text(fields.err_info);
+    pieces.Fixed("\n            System errno    = "sv);
+    pieces.Number(fields.sys_err_no);
+    pieces.Fixed("\n            System errinfo  = "sv);
+    pieces.Text(fields.sys_err_info);
+    pieces.Fixed("\n            Location        = "sv);
+    AddLocation(pieces, fields.app_name, fields.location, false);
+    pieces.Fixed("\n            Function ID     = "sv);
+    pieces.Number(fields.function_id);
+    pieces.Fixed("\n"sv);
+    return pieces.LayOut(buffer, capacity);
+}
+
+}  // namespace torin_log

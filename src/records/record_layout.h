@@ -1,0 +1,105 @@
+// The byte layouts of the records, formatted into a caller's buffer. Nothing
+// here touches a file or a lock; every function writes at most `capacity`
+// bytes, the record and a terminating NUL, and returns the record's length.
+//
+// Over-long records: the event block of a catalogue event is refused (3007)
+// and its message is cut to fill the buffer, ending in a line feed; every
+// other record keeps all its lines and cuts its longest texts instead (see
+// RecordPieces).
+#ifndef TORIN_LOG_RECORDS_RECORD_LAYOUT_H
+#define TORIN_LOG_RECORDS_RECORD_LAYOUT_H
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "torin/log_types.h"
+
+namespace torin_log {
+
+// A system error record: eight-space indented lines, "=" in column 25.
+// Line feeds and carriage returns of the error texts and the location are
+// shown as spaces. A missing text shows as empty.
+struct SysErrorFields {
+    int32_t err_no;
+    const char* err_info;
+    int32_t sys_err_no;
+    const char* sys_err_info;
+    const char* app_name;
+    const char* location;
+    int32_t function_id;
+    const char* packet_file;
+    int32_t packet_location;
+    int32_t packet_length;
+};
+size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp,
+                      const SysErrorFields& fields);
+
+// A business error record: twelve tab-indented lines; the code fields show
+// at most 16 characters, the other texts at most 500, each on one line.
+struct BizErrorFields {
+    const BizErrorInfo* info;  // required
+    const char* app_name;
+    int32_t function_id;
+    const char* packet_file;
+    int32_t packet_location;
+    int32_t packet_length;
+};
+inline constexpr size_t kBizCodeLimit = 16;
+inline constexpr size_t kBizTextLimit = 500;
+size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp,
+                      const BizErrorFields& fields);
+
+// The time-stamp line and the event block of a defined catalogue event, up
+// to and including "Message     = ". Missing definition texts show as
+// "(null)", a missing location as empty. Returns 1 with `*length` set, 3007
+// when the line and block do not fit with room to spare for the terminator,
+// 3006 without a buffer.
+struct EventBlockFields {
+    int32_t no;
+    const char* description;
+    int32_t level;
+    const char* module;
+    const char* app_name;
+    const char* location;
+    const char* effect;
+    const char* stratage;
+};
+int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
+                    const EventBlockFields& fields, size_t* length);
+
+// Appends the message, `format` printed with `values`, after a head of
+// `head_length` bytes (less than `capacity` - 1) and ends the record with a
+// line feed. A message that does not fit is cut: the record becomes
+// `capacity` - 1 bytes whose last byte is a line feed. A missing format gives
+// an empty message. Returns the record's length.
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
+                          va_list values);
+
+// The short record of an event number the catalogue does not define; a
+// missing location shows as "(null)".
+size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,
+                            int32_t event_no, const char* location);
+
+// A business exception record, in the event-like form of the main log or in
+// the own form of the business exception log. Texts are written as given
+// (missing ones empty); the level is shown by name.
+struct BizExceptionFields {
+    int32_t level;
+    const char* location;
+    int32_t err_no;
+    const char* err_info;
+    int32_t sys_err_no;
+    const char* sys_err_info;
+    int32_t function_id;
+    const char* app_name;
+};
+size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view time_stamp,
+                               const BizExceptionFields& fields);
+size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_stamp,
+                          const BizExceptionFields& fields);
+
+}  // namespace torin_log
+
+#endif

@@ -1,0 +1,56 @@
+#include "records/text_format.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "records/record_layout.h"
+
+namespace torin_log {
+
+namespace {
+
+size_t AppendFormatted(char* buffer, size_t capacity, size_t head_length, const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    size_t length = AppendEventMessage(buffer, capacity, head_length, format, values);
+    va_end(values);
+    return length;
+}
+
+}  // namespace
+
+OwnedText RewriteForTextArguments(const char* format) {
+    if (format == nullptr) return OwnedText();
+    const size_t length = std::strlen(format);
+    // One spare byte for the "%%" of a trailing single "%".
+    char* copy = static_cast<char*>(std::malloc(length + 2));
+    if (copy == nullptr) return OwnedText();
+    std::memcpy(copy, format, length + 1);
+    int conversions = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (copy[i] != '%') continue;
+        if (conversions >= kTextArgumentCount) {
+            copy[i] = '#';
+        } else if (i + 1 == length) {
+            copy[i + 1] = '%';
+            copy[i + 2] = '\0';
+            break;
+        } else {
+            copy[i + 1] = 's';
+            ++conversions;
+            ++i;
+        }
+    }
+    return OwnedText(copy);
+}
+
+size_t AppendEventTextMessage(char* buffer, size_t capacity, size_t head_length,
+                              const char* rewritten_format,
+                              const char* const (&texts)[kTextArgumentCount]) {
+    return AppendFormatted(buffer, capacity, head_length, rewritten_format, texts[0], texts[1],
+                           texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[8],
+                           texts[9]);
+}
+
+}  // namespace torin_log
