@@ -1,12 +1,8 @@
 // Placeholder definitions until the record writers land.
 #include "plugin/log_service.h"
-#include "records/filter.h"
 
 namespace torin_log {
-CFilter::~CFilter() {}
-int CFilter::Insert(const char*, IKnown*, uint32_t) { return 0; }
 int CLog::WriteEvent(const char*, int, ...) { return 0; }
-int CLog::RegisterFilter(IKnown*, const char*) { return 0; }
 int CLog::WriteSysError(RequestPacket*, const char*, int, const char*, int, const char*) { return 0; }
 int CLog::WriteEventText(const char*, int, LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*,
                          LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*, LogTextArg*,
@@ -19,6 +15,4 @@ int CLog::WriteSysErrorData(const void*, int, int, const char*, int, const char*
                             const char*) {
     return 0;
 }
-int CLog::AddFilter(const char*, IKnown*, uint32_t) { return 0; }
-FilterArgument* CLog::FindFilterArgument(const char*) { return nullptr; }
 }  // namespace torin_log
