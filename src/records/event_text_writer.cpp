@@ -1,0 +1,68 @@
+// Catalogue events whose message values come as text holders.
+#include <cstdlib>
+
+#include "records/event_writer.h"
+#include "records/text_format.h"
+
+namespace torin_log {
+
+namespace {
+
+// The caller's holders, released when the call ends, whatever its result.
+class TextHolders {
+  public:
+    explicit TextHolders(LogTextArg* const (&holders)[kTextArgumentCount]) {
+        for (int i = 0; i < kTextArgumentCount; ++i) holders_[i] = holders[i];
+    }
+    ~TextHolders() {
+        for (LogTextArg* holder : holders_) {
+            if (holder == nullptr) continue;
+            std::free(holder->text);
+            delete holder;
+        }
+    }
+    TextHolders(const TextHolders&) = delete;
+    TextHolders& operator=(const TextHolders&) = delete;
+
+    // A missing holder gives an empty text, a holder without text "(null)".
+    void GetTexts(const char* (&texts)[kTextArgumentCount]) const {
+        for (int i = 0; i < kTextArgumentCount; ++i) {
+            const LogTextArg* holder = holders_[i];
+            texts[i] = holder == nullptr ? "" : holder->text != nullptr ? holder->text : "(null)";
+        }
+    }
+
+  private:
+    LogTextArg* holders_[kTextArgumentCount];
+};
+
+// The Message line: the definition's format rewritten to take texts only.
+class TextMessage final : public EventMessage {
+  public:
+    explicit TextMessage(const TextHolders& holders) { holders.GetTexts(texts_); }
+    bool Prepare(const char* format) override {
+        if (format == nullptr) return true;  // no format: an empty message
+        format_ = RewriteForTextArguments(format);
+        return format_ != nullptr;
+    }
+    size_t Append(char* buffer, size_t capacity, size_t head_length) override {
+        return AppendEventTextMessage(buffer, capacity, head_length,
+                                      format_ != nullptr ? format_.get() : "", texts_);
+    }
+
+  private:
+    const char* texts_[kTextArgumentCount];
+    OwnedText format_;
+};
+
+}  // namespace
+
+int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
+                         LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
+                         LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
+    TextHolders holders({a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
+    TextMessage message(holders);
+    return WriteCatalogueEvent(*this, location, event_no, message);
+}
+
+}  // namespace torin_log

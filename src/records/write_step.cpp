@@ -1,0 +1,51 @@
+#include "records/write_step.h"
+
+#include "torin/log_types.h"
+
+namespace torin_log {
+
+bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+    const int expected = static_cast<int>(length);
+    const bool whole = file.Write(record, expected) == expected;
+    // Flush even after a short write, so that what the stream still holds
+    // does not reach the file later inside another record.
+    const bool flushed = file.Flush();
+    return whole && flushed;
+}
+
+bool WriteStep::PrepareErrorLog() {
+    if (log_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
+        return false;
+    }
+    return Prepare(kKindBiz);
+}
+
+int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
+    CLogFile* packet_file = log_.bin_file.load(std::memory_order_acquire);
+    if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
+    const int32_t position = static_cast<int32_t>(packet_file->GetPosition());
+    if (position != 0 && length > 0) {
+        WriteWhole(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length));
+    }
+    return position;
+}
+
+int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
+                              int32_t copy_level) {
+    int result = WriteWhole(main_log, record, length) ? torin::kWriteOk : torin::kWriteShort;
+    if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return result;
+    int copy_kind;
+    if (copy_level == torin::kLevelError) {
+        copy_kind = kKindErr;
+    } else if (copy_level == torin::kLevelWarning) {
+        copy_kind = kKindWarning;
+    } else {
+        return result;
+    }
+    CLogFile* copy_file = log_.FileOfKind(copy_kind);
+    if (copy_file == nullptr || !Prepare(copy_kind)) return result;
+    if (!WriteWhole(*copy_file, record, length)) result = torin::kWriteShort;
+    return result;
+}
+
+}  // namespace torin_log

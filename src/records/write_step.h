@@ -1,0 +1,63 @@
+// The write step every record writer shares: the lock of the record's file
+// group, the file-ready checks, one Write and one Flush per file, the copies
+// of main-log records and the result.
+//
+// A WriteStep holds the mutex of its group's main file from construction to
+// destruction; the writers use no other lock. A record counts as short when
+// Write took fewer bytes than the record or the Flush after it failed (the
+// stream only meets a full disk when it flushes).
+#ifndef TORIN_LOG_RECORDS_WRITE_STEP_H
+#define TORIN_LOG_RECORDS_WRITE_STEP_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/log_file.h"
+#include "plugin/log_service.h"
+
+namespace torin_log {
+
+class WriteStep {
+  public:
+    // Takes the lock of `group_file`, the main file of the record's group
+    // (log_file, biz_file or bizx_file).
+    WriteStep(CLog& log, CLogFile& group_file) : log_(log), lock_(group_file.mutex) {}
+    WriteStep(const WriteStep&) = delete;
+    WriteStep& operator=(const WriteStep&) = delete;
+
+    // The file-ready check of `kind`: false when the file cannot be written.
+    bool Prepare(int kind) { return log_.PrepareFile(kind); }
+
+    // The packet file and then the error log made ready, for the error
+    // records. A packet file object that does not exist is passed over (no
+    // packet is written then); false when a file cannot be made ready.
+    bool PrepareErrorLog();
+
+    // Writes `length` packet bytes to the packet file and returns the 1-based
+    // position of the first byte (the file's size plus one), or 0 when no
+    // packet was written: no bytes, a negative length, no packet file object
+    // or no open packet file. Whether the bytes reached the file is not
+    // looked at; the record names the packet either way.
+    int32_t WritePacket(const void* bytes, int32_t length);
+
+    // Writes a main-log record to `main_log` (".log") and, when `copy_level` is 3 or 2 and
+    // the copy option is set, the same bytes to ".err" or ".warning" (a copy
+    // file that cannot be made ready is left out). 1, or 3001 when any of the
+    // writes was short.
+    int WriteToMainLog(CLogFile& main_log, const char* record, size_t length, int32_t copy_level);
+
+    // One Write and one Flush of the whole record; true when every byte
+    // reached the operating system.
+    static bool WriteWhole(CLogFile& file, const char* record, size_t length);
+
+    // A level that asks for no copy.
+    static constexpr int32_t kNoCopy = -1;
+
+  private:
+    CLog& log_;
+    TORIN2::CAutoMutex lock_;
+};
+
+}  // namespace torin_log
+
+#endif
