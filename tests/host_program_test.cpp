@@ -295,14 +295,14 @@ TEST_F(HostProgramTest, BadScriptLinesAreReportedWithTheirNumbersAndTheRestRuns)
     auto arguments = ScriptArguments("date-mode.xml", "script-errors.script");
     HostRun run = Run(arguments);
     EXPECT_EQ(run.status, 1);
-    for (int line : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+    for (int line : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
         EXPECT_NE(run.err.find("torin-host: script-errors.script:" + std::to_string(line) + ": "),
                   std::string::npos)
             << "line " << line << " in:\n"
             << run.err;
     }
     EXPECT_EQ(run.err.find("script-errors.script:1:"), std::string::npos);
-    EXPECT_EQ(run.err.find("script-errors.script:12:"), std::string::npos);
+    EXPECT_EQ(run.err.find("script-errors.script:13:"), std::string::npos);
     ExpectGolden("script-errors.transcript", Transcript(arguments, run) + LogFiles());
 }
 
@@ -364,7 +364,7 @@ TEST_F(HostProgramTest, UnusableSetupsGiveOneLineAndStatusTwo) {
          "torin-host: the configuration broken.xml is not a well-formed XML document"},
         {{"--plugin", kPlugin, "--config", "date-mode.xml", "missing.script"},
          "torin-host: cannot read the script missing.script"},
-        {{"date-mode.script"}, "torin-host: a script runs with --config FILE"},
+        {{"date-mode.script"}, "torin-host: a script needs --config FILE"},
         {{"--frobnicate"}, "torin-host: unknown option --frobnicate"},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     }
     if (options->help) return true;
     if (options->config.empty() && (script_given || !options->send_start)) {
-        *error = "a script runs with --config FILE (torin-host alone runs the built-in example)";
+        *error = std::string(script_given ? "a script" : "--no-start") +
+                 " needs --config FILE (torin-host alone runs the built-in example)";
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -21,10 +22,13 @@ using Handler = bool (*)(const CommandContext& context, const Words& words, std:
 struct CommandSpec {
     const char* name;
     const char* synopsis;
+    size_t least_words, most_words;  // the name included
     const char* summary;
     const char* example;
     Handler handler;
 };
+
+constexpr size_t kAnyWords = SIZE_MAX;
 
 // The management commands of the service by function id.
 const char* const kManagementCommands[] = {"GetFuncList", "SetLevel",   "GetLogInfo",
@@ -45,13 +49,6 @@ bool ManagementId(const std::string& word, int* function_id) {
         }
     }
     return ParseInteger(word, function_id);
-}
-
-bool NeedWords(const Words& words, size_t least, size_t most, const char* synopsis,
-               std::string* error) {
-    if (words.size() >= least && words.size() <= most) return true;
-    *error = std::string("usage: ") + synopsis;
-    return false;
 }
 
 // Prints the answer table, each line readable on the terminal.
@@ -76,7 +73,6 @@ bool RunRecord(const CommandContext& context, const Words& words, std::string* e
 }
 
 bool RunRequest(const CommandContext& context, const Words& words, std::string* error) {
-    if (!NeedWords(words, 2, SIZE_MAX, "request NAME|ID [FIELD=N...]", error)) return false;
     int function_id = 0;
     if (!ManagementId(words[1], &function_id)) {
         *error = "unknown management command \"" + words[1] +
@@ -89,6 +85,10 @@ bool RunRequest(const CommandContext& context, const Words& words, std::string* 
     torin_packets::MemoryManagementRequest request;
     request.Set("function_id", function_id);
     for (const auto& [name, text] : fields.all()) {
+        if (name == "function_id") {
+            *error = "the function id is the word after request";
+            return false;
+        }
         int value = 0;
         if (!fields.Integer(name, 0, &value, error)) return false;
         request.Set(name, value);
@@ -103,8 +103,6 @@ bool RunRequest(const CommandContext& context, const Words& words, std::string* 
 }
 
 bool RunLoadCommand(const CommandContext& context, const Words& words, std::string* error) {
-    constexpr const char* kSynopsis = "load THREADS RECORDS COMMAND [ARGUMENT...]";
-    if (!NeedWords(words, 4, SIZE_MAX, kSynopsis, error)) return false;
     int threads = 0, records = 0;
     if (!ParseInteger(words[1], &threads) || threads < 1 || threads > 256) {
         *error = "THREADS needs a number from 1 to 256, got \"" + words[1] + "\"";
@@ -137,7 +135,6 @@ bool RunLoadCommand(const CommandContext& context, const Words& words, std::stri
 }
 
 bool RunStart(const CommandContext& context, const Words& words, std::string* error) {
-    if (!NeedWords(words, 1, 4, "start [CODE [FIRST [SECOND]]]", error)) return false;
     int values[3] = {1, 0, 0};
     for (size_t i = 1; i < words.size(); ++i) {
         if (!ParseInteger(words[i], &values[i - 1])) {
@@ -152,7 +149,6 @@ bool RunStart(const CommandContext& context, const Words& words, std::string* er
 }
 
 bool RunChangeDirectory(const CommandContext& context, const Words& words, std::string* error) {
-    if (!NeedWords(words, 2, 2, "cd DIR", error)) return false;
     std::error_code failure;
     std::filesystem::current_path(words[1], failure);
     if (failure) {
@@ -164,14 +160,12 @@ bool RunChangeDirectory(const CommandContext& context, const Words& words, std::
 }
 
 bool RunFiles(const CommandContext& context, const Words& words, std::string* error) {
-    if (!NeedWords(words, 1, 2, "files [DIR]", error)) return false;
     std::string directory = words.size() > 1 ? words[1] : "log";
     *context.out << "files in " << directory << ":\n";
     return ListLogFiles(directory, *context.out, error);
 }
 
 bool RunShow(const CommandContext& context, const Words& words, std::string* error) {
-    if (!NeedWords(words, 2, 3, "show EXTENSION [DIR]", error)) return false;
     std::string extension = words[1][0] == '.' ? words[1].substr(1) : words[1];
     return ShowLogFiles(words.size() > 2 ? words[2] : "log", extension, *context.out, error);
 }
@@ -184,31 +178,31 @@ bool RunEcho(const CommandContext& context, const Words& words, std::string*) {
 
 const std::vector<CommandSpec>& ControlCommands() {
     static const std::vector<CommandSpec> commands = {
-        {"request", "NAME|ID [FIELD=N...]",
+        {"request", "NAME|ID [FIELD=N...]", 2, kAnyWords,
          "Sends a management request: \"function_id\" is the command's id (0 GetFuncList, 1 "
          "SetLevel, 2 GetLogInfo, 3 GetLogCount, 4 GetBizLogs, 5 GetLogByIndex, or any number), "
          "each FIELD=N an integer field. Prints the result and the answer table, raw values as "
          "hex.",
          "request GetLogByIndex fun=100 business_error=0 system_error=0 index=0", RunRequest},
-        {"load", "THREADS RECORDS COMMAND [ARGUMENT...]",
+        {"load", "THREADS RECORDS COMMAND [ARGUMENT...]", 4, kAnyWords,
          "Runs the record COMMAND with its ARGUMENTs RECORDS times on each of THREADS threads at "
          "once and prints how many were written and the records per second.",
          "load 8 10000 event Load.Run 1002 1 x", RunLoadCommand},
-        {"start", "[CODE [FIRST [SECOND]]]",
+        {"start", "[CODE [FIRST [SECOND]]]", 1, 4,
          "Sends OnEvent(CODE, FIRST, SECOND) to the management object; CODE 1 (the default) is "
          "the host's start notification, after which events are counted in the second row.",
          "start", RunStart},
-        {"cd", "DIR",
+        {"cd", "DIR", 2, 2,
          "Changes the working directory of the host (and so of the log directory "
          "the service uses for files it names from now on).",
          "cd /tmp", RunChangeDirectory},
-        {"files", "[DIR]", "Lists the files of DIR (default log) with their sizes in bytes.",
+        {"files", "[DIR]", 1, 2, "Lists the files of DIR (default log) with their sizes in bytes.",
          "files", RunFiles},
-        {"show", "EXTENSION [DIR]",
+        {"show", "EXTENSION [DIR]", 2, 3,
          "Prints every file of DIR (default log) with that extension; packet files (bin) as a "
          "hex dump.",
          "show biz", RunShow},
-        {"echo", "[TEXT...]", "Prints the texts.", "echo 'now the queries'", RunEcho},
+        {"echo", "[TEXT...]", 1, kAnyWords, "Prints the texts.", "echo 'now the queries'", RunEcho},
     };
     return commands;
 }
@@ -245,7 +239,12 @@ void PrintOne(const std::string& name, const std::string& synopsis, const std::s
 bool RunCommand(const CommandContext& context, const Words& words, std::string* error) {
     if (IsRecordCommand(words[0])) return RunRecord(context, words, error);
     for (const CommandSpec& command : ControlCommands()) {
-        if (words[0] == command.name) return command.handler(context, words, error);
+        if (words[0] != command.name) continue;
+        if (words.size() < command.least_words || words.size() > command.most_words) {
+            *error = std::string("usage: ") + command.name + " " + command.synopsis;
+            return false;
+        }
+        return command.handler(context, words, error);
     }
     *error = "unknown command \"" + words[0] + "\" (torin-host --help lists the commands)";
     return false;
