@@ -8,10 +8,4 @@ int GetLogInfo(CLogManager*, ManagementRequest*, ManagementResponse*) { return 0
 int GetLogCount(CLogManager*, ManagementRequest*, ManagementResponse*) { return 0; }
 int GetBizLogs(CLogManager*, ManagementRequest*, ManagementResponse*) { return 0; }
 int GetLogByIndex(CLogManager*, ManagementRequest*, ManagementResponse*) { return 0; }
-int32_t CLogFile::ReadPacket(void*, int32_t, int32_t) { return 0; }
-int32_t CBizLogFile::CountMatches(int32_t, int32_t, int32_t) { return 0; }
-DetailRecord* CBizLogFile::GetMatch(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-SummaryRecord* CBizLogFile::ParseSummaryAt(uint32_t) { return nullptr; }
-DetailRecord* CBizLogFile::ParseDetailAt(uint32_t) { return nullptr; }
-bool CBizLogFile::IsTimeStampLine(const char*) { return false; }
 }  // namespace torin_log

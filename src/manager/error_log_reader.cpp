@@ -1,0 +1,243 @@
+// The error-log reader: counts the system error records of the error log
+// that match up to three keys, parses one of them completely and reads its
+// packet back from the packet file. The callers hold the mutex of biz_file.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "files/log_file.h"
+#include "manager/error_log_records.h"
+#include "manager/error_log_window.h"
+#include "platform/file_system.h"
+
+namespace torin_log {
+
+namespace {
+
+// A count reads the error log in blocks of this size.
+constexpr size_t kWalkReadSize = size_t{1} << 20;
+// Reading one record asks for this much at a time.
+constexpr size_t kRecordReadSize = 8 * 1024;
+constexpr size_t kWindowCapacity = kWalkReadSize + kRecordKeep;
+
+// The file object's read buffer, allocated on first use; null when memory
+// ran out.
+char* WindowBuffer(CLogFile* file) {
+    OwnedText& window = file->reader_storage.window;
+    if (!window) window.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
+    return window.get();
+}
+
+int32_t ClampOffset(uint64_t offset) {
+    return static_cast<int32_t>(std::min<uint64_t>(offset, INT32_MAX));
+}
+
+// Replaces `held` (and `field`, its view in detail_record) with a copy of
+// `length` bytes. False when the copy cannot be allocated; the old text stays.
+bool ReplaceText(OwnedText& held, char*& field, const char* text, size_t length) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    held.reset(copy);
+    field = copy;
+    return true;
+}
+
+bool SamePath(const char* left, const char* right) {
+    if (left == nullptr || right == nullptr) return left == right;
+    return std::strcmp(left, right) == 0;
+}
+
+// One record read through the file object's window, a little at a time.
+class SingleRecord {
+  public:
+    explicit SingleRecord(CLogFile* file)
+        : window_(file, WindowBuffer(file), kWindowCapacity, kRecordReadSize) {}
+    // False when the file is closed, memory ran out or no record begins at
+    // `offset`.
+    bool Read(uint32_t offset) {
+        return window_.Start(offset) && ReadRecordText(window_, offset, false, &record_);
+    }
+    const RecordText& record() const { return record_; }
+    uint64_t FindEnd() { return FindRecordEnd(window_, record_).position; }
+
+  private:
+    StreamWindow window_;
+    RecordText record_{};
+};
+
+bool KeyMatches(int32_t key, int32_t value) {
+    return key == 0 || key == value;
+}
+
+// Doubles the offset list, keeping the offsets found so far. False (list
+// unchanged) when the larger list cannot be had.
+bool GrowMatchOffsets(CLogFile& file) {
+    if (file.match_capacity > INT32_MAX / 2) return false;
+    int32_t capacity = file.match_capacity * 2;
+    uint32_t* grown = new (std::nothrow) uint32_t[static_cast<size_t>(capacity)];
+    if (grown == nullptr) return false;
+    std::copy(file.match_offsets, file.match_offsets + file.match_count, grown);
+    delete[] file.match_offsets;
+    file.match_offsets = grown;
+    file.match_capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+bool CBizLogFile::IsTimeStampLine(const char* line) {
+    return line != nullptr && IsTimeStampText(line, std::strlen(line));
+}
+
+SummaryRecord* CBizLogFile::ParseSummaryAt(uint32_t offset) {
+    SingleRecord single(this);
+    if (!single.Read(offset)) return nullptr;
+    const RecordText& record = single.record();
+    if (!ParseSummaryText(record.text, record.length, &summary_record)) return nullptr;
+    summary_record.next_offset = ClampOffset(single.FindEnd());
+    return &summary_record;
+}
+
+DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
+    SingleRecord single(this);
+    if (!single.Read(offset)) return nullptr;
+    const RecordText& record = single.record();
+
+    ReaderStorage& held = reader_storage;
+    DetailRecord& detail = detail_record;
+    if (!ReplaceText(held.time_line, detail.time_line, record.first_line,
+                     record.first_line_length)) {
+        return nullptr;
+    }
+
+    // Each label is searched from the end of the one before; a text runs
+    // from the end of its label to the start of the next label searched.
+    const char* text = record.text;
+    size_t length = record.length;
+    const char* end = text + length;
+    auto find = [&](size_t from, const char* label) {
+        return FindLabel(text, length, from, label);
+    };
+    auto value = [&](size_t label) { return label + kLabelLength; };
+
+    size_t error_no = find(0, kErrorNoLabel);
+    if (error_no == kNoLabel) return nullptr;
+    detail.err_no = ReadNumber(text + value(error_no), end);
+    size_t error_info = find(value(error_no), kErrorInfoLabel);
+    if (error_info == kNoLabel) return nullptr;
+    size_t system_errno = find(value(error_info), kSystemErrnoLabel);
+    if (system_errno == kNoLabel) return nullptr;
+    detail.sys_err_no = ReadNumber(text + value(system_errno), end);
+    if (!ReplaceText(held.err_info, detail.err_info, text + value(error_info),
+                     system_errno - value(error_info))) {
+        return nullptr;
+    }
+    size_t system_errinfo = find(value(system_errno), kSystemErrinfoLabel);
+    if (system_errinfo == kNoLabel) return nullptr;
+    size_t location = find(value(system_errinfo), kLocationLabel);
+    if (location == kNoLabel) return nullptr;
+    if (!ReplaceText(held.sys_err_info, detail.sys_err_info, text + value(system_errinfo),
+                     location - value(system_errinfo))) {
+        return nullptr;
+    }
+    size_t function_id = find(value(location), kFunctionIdLabel);
+    if (function_id == kNoLabel) return nullptr;
+    detail.function_no = ReadNumber(text + value(function_id), end);
+    if (!ReplaceText(held.location_text, detail.location_text, text + value(location),
+                     function_id - value(location))) {
+        return nullptr;
+    }
+    if (find(value(function_id), kFileNameLabel) == kNoLabel) return nullptr;
+
+    // The packet's place is searched from the start of the record.
+    size_t packet_location = find(0, kPacketLocationLabel);
+    if (packet_location == kNoLabel) return nullptr;
+    detail.packet_location = ReadNumber(text + value(packet_location), end);
+    size_t packet_length = find(0, kPacketLengthLabel);
+    if (packet_length == kNoLabel) return nullptr;
+    detail.packet_length = ReadNumber(text + value(packet_length), end);
+    return &detail;
+}
+
+int32_t CBizLogFile::CountMatches(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
+    if (match_offsets == nullptr) return 0;
+    match_count = 0;
+    reader_storage.counted = false;
+
+    if (stream != nullptr) {
+        char* buffer = WindowBuffer(this);
+        if (buffer == nullptr) return 0;
+        StreamWindow window(this, buffer, kWindowCapacity, kWalkReadSize);
+        // Every record is visited; one that is not a system error record
+        // (a business error record, a damaged one) is stepped over.
+        RecordStart next = window.Start(0) ? FirstRecordFrom(window, 0) : RecordStart{0, false};
+        while (next.found && next.position <= UINT32_MAX) {
+            RecordText record;
+            if (!ReadRecordText(window, next.position, true, &record)) break;
+            if (ParseSummaryText(record.text, record.length, &summary_record) &&
+                KeyMatches(function_id, summary_record.function_no) &&
+                KeyMatches(err_no, summary_record.err_no) &&
+                KeyMatches(sys_err_no, summary_record.sys_err_no)) {
+                match_offsets[match_count++] = static_cast<uint32_t>(record.start);
+                if (match_count == match_capacity && !GrowMatchOffsets(*this)) {
+                    match_count = 0;
+                    return 0;
+                }
+            }
+            next = FindRecordEnd(window, record);
+            summary_record.next_offset = ClampOffset(next.position);
+        }
+    }
+
+    query_keys[0] = function_id;
+    query_keys[1] = err_no;
+    query_keys[2] = sys_err_no;
+    reader_storage.counted_path = CopyText(path);
+    reader_storage.counted = true;
+    return match_count;
+}
+
+DetailRecord* CBizLogFile::GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no,
+                                    int32_t index) {
+    // The stored offsets serve only the count they came from: same keys and
+    // the same error log (a new day or a rollover replaces the file).
+    bool same_count = reader_storage.counted && query_keys[0] == function_id &&
+                      query_keys[1] == err_no && query_keys[2] == sys_err_no &&
+                      SamePath(reader_storage.counted_path.get(), path);
+    if (!same_count) CountMatches(function_id, err_no, sys_err_no);
+    if (match_offsets == nullptr || index < 0 || index >= match_count) return nullptr;
+    return ParseDetailAt(match_offsets[index]);
+}
+
+int32_t CLogFile::AvailablePacketBytes(int32_t location, int32_t length) {
+    if (stream == nullptr || location <= 0 || length <= 0) return 0;
+    bool measured = platform::SeekStream(stream, 0, SEEK_END);
+    int64_t file_size = measured ? platform::StreamPosition(stream) : -1;
+    stream_at_end = false;
+    int64_t first = int64_t{location} - 1;
+    if (file_size <= first) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(length, file_size - first));
+}
+
+int32_t CLogFile::ReadPacket(void* buffer, int32_t location, int32_t length) {
+    if (buffer == nullptr || length <= 0) return 0;
+    if (stream == nullptr) {
+        static_cast<char*>(buffer)[0] = '\0';
+        return 0;
+    }
+    if (location <= 0) return 0;
+    if (!SeekForReading(int64_t{location} - 1)) return 0;
+    size_t total = 0;
+    size_t wanted = static_cast<size_t>(length);
+    while (total < wanted) {
+        size_t got = std::fread(static_cast<char*>(buffer) + total, 1, wanted - total, stream);
+        total += got;
+        if (got == 0) break;
+    }
+    return static_cast<int32_t>(total);
+}
+
+}  // namespace torin_log

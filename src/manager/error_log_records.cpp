@@ -1,0 +1,202 @@
+#include "manager/error_log_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace torin_log {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads `text` the way scanf reads its format, one directive at a time.
+class ScanfCursor {
+  public:
+    ScanfCursor(const char* text, size_t length) : text_(text), length_(length) {}
+
+    // A literal character of the format: must match exactly.
+    bool Literal(char c) {
+        if (Peek() != c) return false;
+        ++at_;
+        return true;
+    }
+    // A blank of the format: any run of white space, none included.
+    void Blanks() {
+        while (IsSpace(Peek())) ++at_;
+    }
+    // %<width>d: white space, then at most `width` characters of a sign and
+    // digits, with at least one digit.
+    bool Number(int width, int* value) {
+        Blanks();
+        int used = 0;
+        bool negative = false;
+        if (Peek() == '+' || Peek() == '-') {
+            negative = Peek() == '-';
+            ++at_;
+            ++used;
+        }
+        int result = 0;
+        int digits = 0;
+        while (used < width && IsDigit(Peek())) {
+            result = result * 10 + (Peek() - '0');
+            ++at_;
+            ++used;
+            ++digits;
+        }
+        if (digits == 0) return false;
+        *value = negative ? -result : result;
+        return true;
+    }
+
+  private:
+    // The string ends at `length` or at a NUL, whichever comes first.
+    char Peek() const { return at_ < length_ ? text_[at_] : '\0'; }
+
+    const char* text_;
+    size_t length_;
+    size_t at_ = 0;
+};
+
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+bool IsTimeStampText(const char* text, size_t length) {
+    if (text == nullptr) return false;
+    int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+    ScanfCursor cursor(text, length);
+    // The scan stops at the first mismatch; numbers not reached stay -1.
+    (void)(cursor.Literal('[') && cursor.Number(4, &year) && cursor.Literal('-') &&
+           cursor.Number(2, &month) && cursor.Literal('-') && cursor.Number(2, &day) &&
+           (cursor.Blanks(), cursor.Number(2, &hour)) && cursor.Literal(':') &&
+           cursor.Number(2, &minute) && cursor.Literal(':') && cursor.Number(2, &second));
+    return year > 2000 && year < 3000 && InRange(month, 0, 12) && InRange(day, 0, 31) &&
+           InRange(hour, 0, 24) && InRange(minute, 0, 60) && InRange(second, 0, 60);
+}
+
+int32_t ReadNumber(const char* text, const char* end) {
+    while (text < end && IsSpace(*text)) ++text;
+    bool negative = false;
+    if (text < end && (*text == '+' || *text == '-')) {
+        negative = *text == '-';
+        ++text;
+    }
+    int64_t value = 0;
+    for (; text < end && IsDigit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+    }
+    if (negative) value = -value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+size_t FindLabel(const char* text, size_t length, size_t from, const char* label) {
+    // Every label has its "=" at index 24 and nowhere else, so each "=" in
+    // the text names exactly one place where a label could start.
+    constexpr size_t kEqualsAt = kLabelLength - 2;
+    if (from > length || length - from < kLabelLength) return kNoLabel;
+    const char* scan = text + from + kEqualsAt;
+    const char* last = text + length - 2;  // the last place "=" can stand
+    while (scan <= last) {
+        const void* hit = std::memchr(scan, '=', static_cast<size_t>(last - scan) + 1);
+        if (hit == nullptr) return kNoLabel;
+        const char* equals = static_cast<const char*>(hit);
+        const char* start = equals - kEqualsAt;
+        if (std::memcmp(start, label, kLabelLength) == 0) return static_cast<size_t>(start - text);
+        scan = equals + 1;
+    }
+    return kNoLabel;
+}
+
+bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
+    const char* end = text + length;
+    size_t at = FindLabel(text, length, 0, kErrorNoLabel);
+    if (at == kNoLabel) return false;
+    summary->err_no = ReadNumber(text + at + kLabelLength, end);
+    at = FindLabel(text, length, at + kLabelLength, kSystemErrnoLabel);
+    if (at == kNoLabel) return false;
+    summary->sys_err_no = ReadNumber(text + at + kLabelLength, end);
+    at = FindLabel(text, length, at + kLabelLength, kFunctionIdLabel);
+    if (at == kNoLabel) return false;
+    summary->function_no = ReadNumber(text + at + kLabelLength, end);
+    return true;
+}
+
+bool TimeStampLineAt(StreamWindow& window, uint64_t position) {
+    size_t present = std::min(window.Ensure(position, kLineLimit), kLineLimit);
+    const char* line = window.At(position);
+    const void* feed = std::memchr(line, '\n', present);
+    size_t length =
+        feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - line) + 1 : present;
+    return IsTimeStampText(line, length);
+}
+
+RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t stop) {
+    // A time-stamp line begins with "[" right after a line feed, so only the
+    // brackets of the file need a closer look.
+    uint64_t position = after + 1;
+    while (position <= stop) {
+        size_t present = window.Ensure(position - 1, 2);
+        if (present < 2) return RecordStart{window.end(), false};
+        const char* from = window.At(position);
+        size_t span = static_cast<size_t>(std::min<uint64_t>(present - 1, stop - position + 1));
+        const void* hit = std::memchr(from, '[', span);
+        if (hit == nullptr) {
+            position += span;
+            continue;
+        }
+        const char* bracket = static_cast<const char*>(hit);
+        uint64_t candidate = position + static_cast<uint64_t>(bracket - from);
+        if (bracket[-1] == '\n' && TimeStampLineAt(window, candidate)) {
+            return RecordStart{candidate, true};
+        }
+        position = candidate + 1;
+    }
+    return RecordStart{stop, false};
+}
+
+RecordStart FirstRecordFrom(StreamWindow& window, uint64_t offset) {
+    if (window.Ensure(offset, 1) == 0) return RecordStart{window.end(), false};
+    if (TimeStampLineAt(window, offset)) return RecordStart{offset, true};
+    return NextTimeStampLine(window, offset, UINT64_MAX);
+}
+
+bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, RecordText* record) {
+    // Every Ensure below stays inside [start, start + kRecordKeep).
+    window.KeepFrom(start, kRecordKeep);
+    if (window.Ensure(start, 1) == 0) return false;
+    if (!start_checked && !TimeStampLineAt(window, start)) return false;
+
+    record->start = start;
+    record->next = NextTimeStampLine(window, start, start + kRecordTextLimit);
+    const char* text = window.At(start);
+    size_t span = static_cast<size_t>(record->next.position - start);
+
+    const void* feed = std::memchr(text, '\n', span);
+    size_t first_line =
+        feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text) + 1 : span;
+    record->first_line = text;
+    record->first_line_length = std::min(first_line, kLineLimit);
+    record->text = text;
+    // A time-stamp line followed at once by the next record or by the end of
+    // the file leaves the record without text.
+    record->length = first_line < span ? span : 0;
+    return true;
+}
+
+RecordStart FindRecordEnd(StreamWindow& window, const RecordText& record) {
+    if (record.next.found) return record.next;
+    uint64_t searched = record.start + kRecordTextLimit;
+    if (record.next.position < searched) return record.next;  // the file ended
+    return NextTimeStampLine(window, searched, UINT64_MAX);
+}
+
+}  // namespace torin_log

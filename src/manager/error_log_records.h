@@ -1,0 +1,93 @@
+// How the error-log reader recognises records in an error log: time-stamp
+// lines, the labelled lines of a system error record and their numbers, and
+// where a record begins and ends inside a StreamWindow.
+//
+// A record begins at a line that passes the time-stamp check and runs up to
+// the next such line, or to the end of the file. A line is judged by its
+// first kLineLimit characters. The labels are searched in the record's first
+// kRecordTextLimit bytes, which hold every record the writers produce whole.
+#ifndef TORIN_LOG_MANAGER_ERROR_LOG_RECORDS_H
+#define TORIN_LOG_MANAGER_ERROR_LOG_RECORDS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/log_file.h"
+#include "manager/error_log_window.h"
+
+namespace torin_log {
+
+inline constexpr size_t kLineLimit = 8095;
+// The writers' record buffer is 20000 bytes; the rest is margin.
+inline constexpr size_t kRecordTextLimit = 24 * 1024;
+// What a window must keep in place while one record is read.
+inline constexpr size_t kRecordKeep = kRecordTextLimit + kLineLimit + 1;
+
+// Each label is eight spaces, the name padded to 16 characters, "= ".
+inline constexpr size_t kLabelLength = 26;
+inline constexpr char kErrorNoLabel[] = "        Error no.       = ";
+inline constexpr char kErrorInfoLabel[] = "        Error info      = ";
+inline constexpr char kSystemErrnoLabel[] = "        System errno    = ";
+inline constexpr char kSystemErrinfoLabel[] = "        System errinfo  = ";
+inline constexpr char kLocationLabel[] = "        Location        = ";
+inline constexpr char kFunctionIdLabel[] = "        Function ID     = ";
+inline constexpr char kFileNameLabel[] = "        File Name       = ";
+inline constexpr char kPacketLocationLabel[] = "        Packet Location = ";
+inline constexpr char kPacketLengthLabel[] = "        Packet Length   = ";
+inline constexpr size_t kNoLabel = static_cast<size_t>(-1);
+
+// True when `text` (`length` bytes, or up to a NUL) begins like
+// "[%04d-%02d-%02d %02d:%02d:%02d]" read by scanf with a plausible date and
+// time: year 2001..2999, month 0..12, day 0..31, hour 0..24, minute and
+// second 0..60. Nothing after the second is looked at.
+bool IsTimeStampText(const char* text, size_t length);
+
+// A decimal number as atoi reads it (white space, a sign, digits; no digits
+// give 0), never reading at or past `end`; saturated to 32 bits.
+int32_t ReadNumber(const char* text, const char* end);
+
+// Where the first whole occurrence of `label` in text[from, length) starts,
+// or kNoLabel.
+size_t FindLabel(const char* text, size_t length, size_t from, const char* label);
+
+// Reads "Error no.", then "System errno", then "Function ID" into `summary`
+// (next_offset untouched). False when one of them is missing or out of order.
+bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
+
+// Whether a record begins at `position` or later.
+struct RecordStart {
+    uint64_t position;  // where it begins; otherwise where the search stopped
+    bool found;
+};
+
+// True when the line at `position` passes the time-stamp check.
+bool TimeStampLineAt(StreamWindow& window, uint64_t position);
+// The first line start p with after < p <= stop that passes the time-stamp
+// check. Not found: position is `stop`, or the end of the file when the
+// file ends first.
+RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t stop);
+// The record at `offset` or, when none begins there, the next one.
+RecordStart FirstRecordFrom(StreamWindow& window, uint64_t offset);
+
+// One record as it lies in the window.
+struct RecordText {
+    uint64_t start;
+    const char* first_line;    // the time-stamp line, valid until the window moves
+    size_t first_line_length;  // with its line feed, at most kLineLimit
+    // The record's text from its first byte, at most kRecordTextLimit bytes;
+    // empty when nothing follows the time-stamp line inside the record.
+    const char* text;
+    size_t length;
+    RecordStart next;  // found: where the next record begins
+};
+
+// Reads the record at `start`. False when its first line does not pass the
+// time-stamp check (which the caller may have done: `start_checked`).
+bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, RecordText* record);
+// Where the next record after `record` begins, or the end of the file; may
+// move the window, so the record's pointers are stale afterwards.
+RecordStart FindRecordEnd(StreamWindow& window, const RecordText& record);
+
+}  // namespace torin_log
+
+#endif

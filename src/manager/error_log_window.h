@@ -1,0 +1,60 @@
+// A window over the bytes of a log file, read through its file object's
+// stream in large blocks. The error-log reader finds lines and labels in it
+// with memchr/memmem instead of reading line by line.
+#ifndef TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
+#define TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/log_file.h"
+
+namespace torin_log {
+
+class StreamWindow {
+  public:
+    // `buffer` of `capacity` bytes stays the caller's. Each read asks for at
+    // least `read_size` bytes (a walk reads big blocks, a single record less).
+    StreamWindow(CLogFile* file, char* buffer, size_t capacity, size_t read_size);
+
+    // Empties the window and places it at file offset `offset`. False when
+    // the file is not open or cannot be positioned.
+    bool Start(uint64_t offset);
+
+    // Makes the bytes [from, from + count) present, or as many of them as
+    // the file holds, and returns how many bytes from `from` are present
+    // (possibly more than `count`). `from` must lie in [base(), end()] and
+    // `count` at most the capacity. Keeps the bytes from base() in place as
+    // long as base() + capacity covers from + count; otherwise the window
+    // moves to start at `from`.
+    size_t Ensure(uint64_t from, size_t count);
+
+    // Makes room so that later Ensure calls inside [from, from + span) keep
+    // the bytes from `from` in place (span at most the capacity). Reads
+    // nothing; `from` must lie in [base(), end()].
+    void KeepFrom(uint64_t from, size_t span);
+
+    // The byte at file offset `position` (base() <= position < end()).
+    const char* At(uint64_t position) const { return buffer_ + (position - base_); }
+    uint64_t base() const { return base_; }
+    // The file offset just past the last byte present.
+    uint64_t end() const { return base_ + filled_; }
+    // True once a read met the end of the file: end() is the file's end.
+    bool exhausted() const { return exhausted_; }
+
+  private:
+    // Moves the bytes from `from` to the front of the buffer.
+    void MoveTo(uint64_t from);
+
+    CLogFile* file_;
+    char* buffer_;
+    size_t capacity_;
+    size_t read_size_;
+    uint64_t base_ = 0;
+    size_t filled_ = 0;
+    bool exhausted_ = true;
+};
+
+}  // namespace torin_log
+
+#endif
