@@ -1,0 +1,199 @@
+// "GetLogCount" walks the whole error log while error writers wait for its
+// lock. This measures its speed over a large error log in the page cache
+// beside grep -c counting the "Function ID" lines of the same file, and
+// prints the ratio of the two speeds.
+//
+//   error_log_count_bench [--error_log=PATH] [--size_mb=N] [benchmark flags]
+//
+// Without --error_log it first writes an error log of N MiB (default 100)
+// through the error writers into ./log of the working directory.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "manager/log_manager.h"
+#include "platform/clock.h"
+#include "plugin/log_service.h"
+#include "torin_packets/packets.h"
+
+namespace {
+
+using torin_log::CLog;
+
+std::string error_log_path;
+int64_t error_log_size = 0;
+long expected_count = -1;
+
+time_t BenchClock() {
+    return 1484211907;
+}  // 2017-01-12 09:05:07 UTC
+
+CLog* Service() {
+    return torin_log::GetLogServiceInstance();
+}
+
+// Writes system error records, with a business error record now and then,
+// until the error log holds `size` bytes. Returns the error log's path.
+std::string WriteErrorLog(int64_t size) {
+    CLog* log = Service();
+    torin_log::platform::SetClockForTesting(BenchClock);
+    log->biz_file.store(new torin_log::CBizLogFile);
+    log->bin_file.store(new torin_log::CLogFile);
+    log->app_name.Set("Bench-Svr-1-1");
+    log->manager->file_prefix.Set("Bench-Svr-1-1");
+
+    const std::string packet(64, 'P');
+    const char* const infos[] = {"disk full", "connection reset by peer while sending the reply",
+                                 "timeout after 3000 ms waiting for the account service",
+                                 "record locked by another session"};
+    BizErrorInfo business{"C001",           "Trade::Check", "E042", 42,
+                          "limit exceeded", "daily",        "P1",   "platform refused"};
+    torin_packets::MemoryRequestPacket request(packet, 300);
+    for (int i = 0;; ++i) {
+        torin_log::CBizLogFile* biz = log->biz_file.load();
+        if (biz->stream != nullptr && biz->size >= size) return biz->GetPath();
+        if (i % 20 == 19) {
+            log->WriteBizError(&request, &business);
+            continue;
+        }
+        std::string location = "Module" + std::to_string(i % 7) + "::Handle";
+        int written = log->WriteSysErrorData(packet.data(), static_cast<int>(packet.size()),
+                                             100 + i % 5, location.c_str(), 1000 + i % 13,
+                                             infos[i % 4], i % 3, "No space left on device");
+        if (written != 1) {
+            std::fprintf(stderr, "cannot write the error log\n");
+            std::exit(1);
+        }
+    }
+}
+
+// The error log at `path`, opened as the service's error log.
+void UseErrorLog(const std::string& path) {
+    torin_log::CBizLogFile* biz = new torin_log::CBizLogFile;
+    if (biz->Open(path.c_str()) == nullptr) {
+        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+        std::exit(1);
+    }
+    Service()->biz_file.store(biz);
+}
+
+// Reads the whole file once, so both contenders find it in the page cache.
+int64_t WarmPageCache(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return 0;
+    std::vector<char> block(1 << 20);
+    int64_t total = 0;
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) total += got;
+    std::fclose(file);
+    return total;
+}
+
+long GetLogCount() {
+    torin_packets::MemoryManagementRequest request{{"function_id", 3}};
+    torin_packets::RecordingManagementResponse response;
+    Service()->manager->HandleRequest(&request, &response);
+    return response.values().empty() ? -1 : response.values()[0].number;
+}
+
+long GrepCount() {
+    std::string command = "grep -c \"        Function ID     = \" '" + error_log_path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long count = -1;
+    if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
+    pclose(pipe);
+    return count;
+}
+
+// Counts the error log with `count` over and over; each must see all records.
+void BM_Count(benchmark::State& state, long (*count)()) {
+    for (auto _ : state) {
+        long counted = count();
+        benchmark::DoNotOptimize(counted);
+        if (counted != expected_count) state.SkipWithError("a count differs");
+    }
+    state.SetBytesProcessed(state.iterations() * error_log_size);
+}
+BENCHMARK_CAPTURE(BM_Count, GetLogCount, GetLogCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Count, GrepCount, GrepCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Remembers the time per iteration of each benchmark for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && !run.error_occurred) {
+                seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+// Takes --name=value off the command line.
+const char* TakeFlag(int* argc, char** argv, const char* name) {
+    size_t length = std::strlen(name);
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+            const char* value = argv[i] + length + 1;
+            for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+            --*argc;
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = TakeFlag(&argc, argv, "--error_log");
+    const char* size_mb = TakeFlag(&argc, argv, "--size_mb");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    if (path != nullptr) {
+        error_log_path = path;
+        UseErrorLog(error_log_path);
+    } else {
+        int64_t megabytes = size_mb != nullptr ? std::atoll(size_mb) : 100;
+        error_log_path = WriteErrorLog(megabytes << 20);
+    }
+    error_log_size = WarmPageCache(error_log_path);
+    expected_count = GetLogCount();
+    long grep_count = GrepCount();
+    std::printf("error log %s: %lld bytes, %ld system error records (grep: %ld)\n",
+                error_log_path.c_str(), static_cast<long long>(error_log_size), expected_count,
+                grep_count);
+    if (grep_count != expected_count) {
+        std::fprintf(stderr, "GetLogCount and grep -c disagree\n");
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto count = reporter.seconds.find("BM_Count/GetLogCount/min_time:2.000/real_time");
+    auto grep = reporter.seconds.find("BM_Count/GrepCount/min_time:2.000/real_time");
+    if (count == reporter.seconds.end() || grep == reporter.seconds.end()) return 0;
+    double ratio = grep->second / count->second;
+    std::printf(
+        "GetLogCount speed / grep -c speed = %.2f (%.1f ms against %.1f ms; at least 0.5 "
+        "is required)\n",
+        ratio, count->second * 1e3, grep->second * 1e3);
+    return ratio >= 0.5 ? 0 : 2;
+}
