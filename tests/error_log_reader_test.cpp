@@ -337,6 +337,26 @@ TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
     EXPECT_EQ(record->packet_length, 5);
 }
 
+TEST_F(ErrorLogReader, LabelsQuotedInsideTextsAreNotTheRecordsOwn) {
+    // A caller's error text that quotes labels must not move the packet the
+    // query returns, nor the keys the record is counted by.
+    SysErrorFields fields;
+    fields.err_info = "bad        Packet Location = 1        Packet Length   = 99999";
+    fields.sys_err_info = "x        Function ID     = 555";
+    fields.function_id = 7;
+    fields.packet_location = 41;
+    fields.packet_length = 3;
+    UseErrorLog(SysErrorRecord(fields));
+
+    EXPECT_EQ(biz_.CountMatches(555, 0, 0), 0);
+    EXPECT_EQ(biz_.CountMatches(7, 0, 0), 1);
+    DetailRecord* record = biz_.GetMatch(7, 0, 0, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->function_no, 7);
+    EXPECT_EQ(record->packet_location, 41);
+    EXPECT_EQ(record->packet_length, 3);
+}
+
 TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     std::string record = Sys(1);
     UseErrorLog(record + BizErrorRecord(1, 1) + "[2017-01-12 09:05:08]\n");

@@ -40,8 +40,8 @@ int32_t Number(const std::string& text, size_t at) {
 // Every record of `content`: it begins at a line whose first 8095
 // characters pass the time-stamp check and ends where the next one begins.
 // Its text is its first kRecordTextLimit bytes, empty when its first line
-// does not end before that. Only records with the three key labels in order
-// are kept.
+// does not end before that. Only records with the three key labels (each at
+// the start of a line) in order are kept.
 std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
     std::vector<size_t> stamps;
     for (size_t start = 0; start < content.size();) {
@@ -60,7 +60,12 @@ std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
         size_t first_feed = content.find('\n', start);
         if (first_feed == std::string::npos || first_feed + 1 >= text_end) continue;
         std::string text = content.substr(start, text_end - start);
-        auto find = [&](const char* label, size_t from) { return text.find(label, from); };
+        // A label counts only at the start of a line.
+        auto find = [&](const char* label, size_t from) {
+            std::string at_line_start = std::string("\n") + label;
+            size_t hit = text.find(at_line_start, from == 0 ? 0 : from - 1);
+            return hit == std::string::npos ? hit : hit + 1;
+        };
         const size_t n = torin_log::kLabelLength, none = std::string::npos;
         ParsedRecord r{static_cast<uint32_t>(start), 0, 0, 0, false, 0, 0, "", "", ""};
         size_t error_no = find(torin_log::kErrorNoLabel, 0);

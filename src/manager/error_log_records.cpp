@@ -110,7 +110,12 @@ size_t FindLabel(const char* text, size_t length, size_t from, const char* label
         if (hit == nullptr) return kNoLabel;
         const char* equals = static_cast<const char*>(hit);
         const char* start = equals - kEqualsAt;
-        if (std::memcmp(start, label, kLabelLength) == 0) return static_cast<size_t>(start - text);
+        // A label counts only at the start of a line. The writers turn line
+        // feeds inside texts into spaces, so a caller's text that quotes a
+        // label can never stand in for the record's own line.
+        bool line_start = start == text || start[-1] == '\n';
+        if (line_start && std::memcmp(start, label, kLabelLength) == 0)
+            return static_cast<size_t>(start - text);
         scan = equals + 1;
     }
     return kNoLabel;

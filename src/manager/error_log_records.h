@@ -46,8 +46,8 @@ bool IsTimeStampText(const char* text, size_t length);
 // give 0), never reading at or past `end`; saturated to 32 bits.
 int32_t ReadNumber(const char* text, const char* end);
 
-// Where the first whole occurrence of `label` in text[from, length) starts,
-// or kNoLabel.
+// Where the first occurrence of `label` at the start of a line in
+// text[from, length) begins, or kNoLabel.
 size_t FindLabel(const char* text, size_t length, size_t from, const char* label);
 
 // Reads "Error no.", then "System errno", then "Function ID" into `summary`
