@@ -51,7 +51,7 @@ bool CLog::ComposeFileName(int kind, bool full) {
         CLogFile* file = FileOfKind(kind);
         if (file != nullptr) file->Close();
         // A piece that is not there (or cannot be deleted) is no matter.
-        if (located) platform::DeleteFile(old_path.text());
+        if (located) platform::RemoveFile(old_path.text());
         return true;
     }
 

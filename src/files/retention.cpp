@@ -150,7 +150,7 @@ void CLog::ScanOldLogFiles() {
                 int path_length = std::snprintf(path, sizeof(path), "%s%s", pattern, entry.name);
                 // A cut path would name another file: such a file stays.
                 if (path_length >= 0 && static_cast<size_t>(path_length) < sizeof(path)) {
-                    platform::DeleteFile(path);
+                    platform::RemoveFile(path);
                 }
             }
             continue;  // a dated name is never a piece

@@ -23,7 +23,7 @@ inline constexpr char kLogDirectory[] = {kPathSeparator, 'l', 'o', 'g', kPathSep
 bool CurrentDirectory(char* buffer, size_t capacity);
 
 // Deletes the file at `path`; true when it was deleted.
-bool DeleteFile(const char* path);
+bool RemoveFile(const char* path);
 
 // The id of this process.
 int CurrentProcessId();

@@ -14,7 +14,7 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
     return true;
 }
 
-bool DeleteFile(const char* path) {
+bool RemoveFile(const char* path) {
     return path != nullptr && unlink(path) == 0;
 }
 

@@ -1,9 +1,6 @@
 #include "platform/file_system.h"
 
-// After our header: <windows.h> makes DeleteFile a macro for DeleteFileA/W,
-// which must not rename the service's own platform::DeleteFile.
 #include <windows.h>
-#undef DeleteFile
 
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +19,7 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
     return true;
 }
 
-bool DeleteFile(const char* path) {
+bool RemoveFile(const char* path) {
     return path != nullptr && DeleteFileA(path) != 0;
 }
 
