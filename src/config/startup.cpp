@@ -60,6 +60,7 @@ int InitLogService(void*, void*) {
         return -1;
     }
     LoadCatalogue(log, root);
+    log->catalogue_ready.store(true, std::memory_order_release);
 
     if (log->total_file_size.load() != 0) log->ScanOldLogFiles();
     return 0;

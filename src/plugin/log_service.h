@@ -34,7 +34,7 @@ struct FilterArgument {
 };
 
 class FilterArgumentList {
-public:
+  public:
     FilterArgumentList() = default;
     ~FilterArgumentList();
     FilterArgumentList(const FilterArgumentList&) = delete;
@@ -44,7 +44,7 @@ public:
     // Appends `argument` (taking ownership) at the end.
     void Append(FilterArgument* argument);
 
-private:
+  private:
     std::atomic<FilterArgument*> head_{nullptr};
     FilterArgument* tail_ = nullptr;  // appenders only
 };
@@ -61,13 +61,13 @@ struct EventDefinition {
     OwnedText format;
 };
 
-inline constexpr uint32_t kNoPieceNumber = 0x200000;   // also the wrap of piece numbers
+inline constexpr uint32_t kNoPieceNumber = 0x200000;  // also the wrap of piece numbers
 inline constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
-inline constexpr size_t kRecordBufferSize = 20000;     // system and business error records
-inline constexpr size_t kEventBufferSize = 8096;       // events and business exceptions
+inline constexpr size_t kRecordBufferSize = 20000;  // system and business error records
+inline constexpr size_t kEventBufferSize = 8096;    // events and business exceptions
 
 class CLog final : public ILogService {
-public:
+  public:
     CLog();
 
     int QueryInterface(const char* id, IKnown** object) override;
@@ -76,8 +76,8 @@ public:
 
     int WriteEvent(const char* location, int event_no, ...) override;
     int RegisterFilter(IKnown* filter, const char* fid) override;
-    int WriteSysError(RequestPacket* packet, const char* location, int err_no,
-                      const char* err_info, int sys_err_no, const char* sys_err_info) override;
+    int WriteSysError(RequestPacket* packet, const char* location, int err_no, const char* err_info,
+                      int sys_err_no, const char* sys_err_info) override;
     int WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
                        LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
                        LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) override;
@@ -123,8 +123,11 @@ public:
     // (and by the start-up scan before any writer runs).
     uint32_t sequence[kFileKindCount] = {kNoPieceNumber, kNoPieceNumber, kNoPieceNumber,
                                          kNoPieceNumber, kNoPieceNumber, kNoPieceNumber};
-    // Filled once by the start-up, read-only afterwards.
+    // Filled once by the start-up, read-only afterwards. Writers look into it
+    // only once catalogue_ready is set, so a record written while the
+    // start-up is still loading never reads the map being filled.
     std::map<int32_t, EventDefinition> catalogue;
+    std::atomic<bool> catalogue_ready{false};
     std::atomic<int32_t> run_phase{0};
     // Written under the lock of log_file, read by GetLogInfo without it.
     std::atomic<int32_t> event_counts[2][7] = {};

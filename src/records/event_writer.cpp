@@ -66,8 +66,11 @@ int WriteUndefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
 }  // namespace
 
 int WriteCatalogueEvent(CLog& log, const char* location, int32_t event_no, EventMessage& message) {
-    auto found = log.catalogue.find(event_no);
-    const EventDefinition* definition = found != log.catalogue.end() ? &found->second : nullptr;
+    const EventDefinition* definition = nullptr;
+    if (log.catalogue_ready.load(std::memory_order_acquire)) {
+        auto found = log.catalogue.find(event_no);
+        if (found != log.catalogue.end()) definition = &found->second;
+    }
     if (definition != nullptr &&
         definition->level < log.default_level.load(std::memory_order_relaxed)) {
         return torin::kWriteOk;

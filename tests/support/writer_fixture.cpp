@@ -46,6 +46,7 @@ void WriterTest::Define(int no, int level, const char* format, const char* descr
     definition.module = torin_log::CopyText(module);
     definition.effect = torin_log::CopyText(effect);
     definition.stratage = torin_log::CopyText(stratage);
+    log_->catalogue_ready.store(true);
 }
 
 }  // namespace torin_test
