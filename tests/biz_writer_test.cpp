@@ -1,8 +1,9 @@
 // Business error records (".biz" with their packets in ".bin") and business
 // exception records (".bizx" or the main log) through the files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -82,12 +83,14 @@ TEST_F(BizErrorWriter, WithoutInfoNothing) {
     EXPECT_FALSE(torin_test::FileExists(scratch_.path() + "/log"));
 }
 
+#ifdef __linux__  // a full disk is a link to /dev/full
 TEST_F(BizErrorWriter, FullErrorLogIsNotSuccess) {
-    ASSERT_EQ(mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_EQ(symlink("/dev/full", PathOf(".biz").c_str()), 0);
     BizErrorInfo info = Info();
     EXPECT_EQ(log_->WriteBizError(nullptr, &info), 0);
 }
+#endif
 
 class BizExceptionWriter : public WriterTest {};
 

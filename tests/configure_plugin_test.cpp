@@ -91,11 +91,21 @@ TEST_F(PluginSection, ComposesTheCataloguePath) {
         {nullptr, nullptr, "/cfg/log.xml", "cfg/log.xml"},
         {nullptr, nullptr, "\\cfg\\log.xml", "cfg\\log.xml"},
         {nullptr, nullptr, "   log.xml", "log.xml"},
+#ifdef _WIN32
+        // XmlLite, as XML 1.0 asks, takes no references to control
+        // characters other than tab, line feed and carriage return.
+        {nullptr, nullptr, "&#9;&#10;&#13;&#255; log.xml", "log.xml"},
+#else
         {nullptr, nullptr, "&#1;&#31;&#128;&#255; log.xml", "log.xml"},
+#endif
         {nullptr, nullptr, "&#127;log.xml", "\x7Flog.xml"},
         // Nothing but skipped bytes: no usable name, so the default.
         {nullptr, nullptr, "   ", "log.xml"},
+#ifdef _WIN32
+        {"D:\\app", nullptr, "&#9; &#200;", "log.xml"},
+#else
         {"D:\\app", nullptr, "&#1; &#200;", "log.xml"},
+#endif
     };
     for (const PathCase& c : cases) {
         ScopedEnvironment home("TORIN_HOME", c.home);

@@ -2,7 +2,6 @@
 // oversized contents it must find exactly the records, offsets and fields
 // that reading the file line by line finds.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -231,7 +230,7 @@ TEST_F(ErrorLogWalk, StopsAtRecordsBeyondThirtyTwoBitOffsets) {
         std::fclose(file);
     }
     // A hole of zero bytes (sparse, taking no disk space) up to past 4 GiB.
-    ASSERT_EQ(truncate("errors.biz", (int64_t{1} << 32) + 10), 0);
+    ASSERT_TRUE(torin_test::ResizeFile("errors.biz", (uint64_t{1} << 32) + 10));
     {
         FILE* file = std::fopen("errors.biz", "ab");
         ASSERT_NE(file, nullptr);

@@ -1,7 +1,6 @@
 // WriteEventText: the rewrite of the format into text conversions, the
 // messages it gives, and the release of the text holders on every path.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -146,8 +145,8 @@ TEST_F(EventTextWriter, HoldersReleasedWhenWrittenDroppedUndefinedOrTooLong) {
 TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     torin_test::EventLogCapture event_log;
     Define(1001, 1, "%s %s");
-    ASSERT_EQ(mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(PathOf(".log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
+    ASSERT_TRUE(torin_test::MakeDirectory(PathOf(".log")));
     log_->first_open_pending.store(false);
     EXPECT_EQ(WriteTen(1001), 0);   // the main log cannot be made ready
     EXPECT_EQ(WriteTen(77), 3001);  // the name stays; the closed file takes no bytes

@@ -1,29 +1,29 @@
 // File names, the log directory, new days and rollover.
-#include <sys/stat.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "manager/log_manager.h"
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/event_log_capture.h"
 #include "support/log_files_fixture.h"
 
 namespace {
 
+using torin_log::platform::kLogDirectory;
 using torin_test::AdvanceClock;
 using torin_test::FileExists;
 using torin_test::LocalTime;
 using torin_test::LogFilesTest;
 using torin_test::SetClock;
-
-std::string WorkingDirectory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
-}
+using torin_test::WorkingDirectory;
 
 enum class Mode { kDate, kDatePieces, kPieces };
 
@@ -52,7 +52,7 @@ TEST_P(NamingTableTest, FirstRecordOfEachKindOpensTheNamedFile) {
         SCOPED_TRACE(kind);
         ASSERT_TRUE(log_->PrepareFile(kind));
         EXPECT_EQ(NameOf(kind), c.names[kind]);
-        EXPECT_EQ(OpenPathOf(kind), WorkingDirectory() + "/log/" + c.names[kind]);
+        EXPECT_EQ(OpenPathOf(kind), WorkingDirectory() + kLogDirectory + c.names[kind]);
         EXPECT_TRUE(FileExists(LogPath(c.names[kind])));
     }
     EXPECT_FALSE(log_->first_open_pending.load());
@@ -148,13 +148,13 @@ TEST_F(LogFilesTest, EachKindTurnsToTheNewDayAtItsOwnFirstWrite) {
     ASSERT_TRUE(Record(0, "log 13\n"));
     EXPECT_EQ(NameOf(0), "2017-01-13-App-Svr-1-7.log");
     EXPECT_EQ(NameOf(1), "2017-01-12-App-Svr-1-7.biz");
-    EXPECT_EQ(OpenPathOf(1), WorkingDirectory() + "/log/2017-01-12-App-Svr-1-7.biz");
+    EXPECT_EQ(OpenPathOf(1), WorkingDirectory() + kLogDirectory + "2017-01-12-App-Svr-1-7.biz");
     ASSERT_TRUE(Record(1, "biz 13\n"));
     EXPECT_EQ(NameOf(1), "2017-01-13-App-Svr-1-7.biz");
 }
 
 TEST_F(LogFilesTest, DateNamesFollowTheTimeZone) {
-    torin_test::SetTimeZone("Asia/Shanghai");
+    torin_test::SetTimeZone("CST-8");           // China: 8 hours east of UTC
     SetClock(LocalTime(2017, 1, 13, 1, 2, 3));  // 12 January 17:02:03 UTC
     ASSERT_TRUE(Record(0, "x"));
     EXPECT_EQ(NameOf(0), "2017-01-13-App-Svr-1-7.log");
@@ -176,7 +176,8 @@ class RestartTest : public LogFilesTest, public ::testing::WithParamInterface<Re
 TEST_P(RestartTest, SecondRunOnTheSameDay) {
     const RestartCase& c = GetParam();
     if (c.is_piece) UseDatePieces(1048576);
-    auto first_run = torin_test::RunInChild([this] { _exit(Record(0, "first run\n") ? 0 : 1); });
+    auto first_run =
+        torin_test::RunInChild([this] { std::_Exit(Record(0, "first run\n") ? 0 : 1); });
     ASSERT_TRUE(first_run.exited);
     ASSERT_EQ(first_run.exit_code, 0);
     AdvanceClock(2);
@@ -243,7 +244,7 @@ class RolloverTest : public LogFilesTest, public ::testing::WithParamInterface<R
 TEST_P(RolloverTest, NextPieceOpensAndTheOldestLeaves) {
     const RolloverCase& c = GetParam();
     UsePieceMode(c.piece_count, 100);
-    ASSERT_EQ(::mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     for (uint32_t piece : c.present) torin_test::WriteFile(LogPath(Piece(piece)), "old\n");
     torin_test::WriteFile(LogPath(Piece(c.resumed)), std::string(100, 'f'));
     log_->sequence[0] = c.resumed;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LogFilesTest, FailedOpenAfterTheFirstFileSkipsTheRecord) {
     torin_test::EventLogCapture capture;
     ASSERT_TRUE(Record(0, "ok\n"));
-    ASSERT_EQ(::mkdir(LogPath("2017-01-12-App-Svr-1-7.biz").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(LogPath("2017-01-12-App-Svr-1-7.biz")));
     EXPECT_FALSE(log_->PrepareFile(1));
     EXPECT_EQ(log_->biz_file.load()->GetPath(), nullptr);
     // The name stays composed: no new attempt until it changes, and the
@@ -287,10 +288,11 @@ TEST_F(LogFilesTest, FailedOpenAfterTheFirstFileSkipsTheRecord) {
     EXPECT_TRUE(Record(1, "biz\n"));
 }
 
+#ifdef __linux__  // Windows keeps a process's working directory from being removed
 TEST_F(LogFilesTest, UnreadableWorkingDirectoryOpensNothingElsewhere) {
     ASSERT_TRUE(Record(0, "ok\n"));
     std::string gone = scratch_.path() + "/gone";
-    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(gone));
     ASSERT_EQ(::chdir(gone.c_str()), 0);
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     bool root_log_existed = FileExists("/log/2017-01-12-App-Svr-1-7.biz");
@@ -301,5 +303,6 @@ TEST_F(LogFilesTest, UnreadableWorkingDirectoryOpensNothingElsewhere) {
     }
     ASSERT_EQ(::chdir(scratch_.path().c_str()), 0);
 }
+#endif
 
 }  // namespace

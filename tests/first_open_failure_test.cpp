@@ -2,11 +2,11 @@
 // a failure status. Later failures only skip the record. (Tests run as root
 // in CI, which ignores permissions: a regular file named "log" stands in the
 // way of the directory instead.)
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/event_log_capture.h"
 #include "support/log_files_fixture.h"
@@ -15,14 +15,10 @@ namespace {
 
 using torin_test::LogFilesTest;
 
-std::string WorkingDirectory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
-}
-
 std::string ExpectedMessage(const std::string& name) {
-    std::string cwd = WorkingDirectory();
-    return "ERROR:CREAT LOG FILE[" + cwd + "/log/" + name + "] FAILED!!PATH[" + cwd +
+    std::string cwd = torin_test::WorkingDirectory();
+    return "ERROR:CREAT LOG FILE[" + cwd + torin_log::platform::kLogDirectory + name +
+           "] FAILED!!PATH[" + cwd +
            "] MAY NOT HAVE PERMISSION TO WRITE!!PLEASE USE COMMAND \"chown\" FIRST!!\n";
 }
 

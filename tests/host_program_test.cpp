@@ -5,10 +5,7 @@
 //
 // TORIN_UPDATE_GOLDEN=1 rewrites the transcripts from the run; read the
 // changes by eye against the record layouts before committing them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,21 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "support/program_run.h"
 #include "support/test_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHostProgram = TORIN_BINARY_DIR "/host/program/torin-host";
+const std::string kHostProgram = TORIN_HOST_PROGRAM_PATH;
 const std::string kPlugin = TORIN_LOG_PLUGIN_PATH;
 const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/golden/host/";
 
-struct HostRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using HostRun = torin_test::ProgramRun;
 
 // Files larger than this appear in a transcript as their size, their record
 // count and their first records only.
@@ -148,39 +143,15 @@ class HostProgramTest : public ::testing::Test {
     HostRun Run(const std::vector<std::string>& arguments, const std::string& input = "",
                 std::map<std::string, std::optional<std::string>> environment = {}) {
         environment.emplace("TORIN_HOME", std::nullopt);
-        environment.emplace("TZ", "UTC");
-        std::string in_path = scratch_.path() + "/stdin", out_path = scratch_.path() + "/stdout",
-                    err_path = scratch_.path() + "/stderr";
-        torin_test::WriteFile(in_path, input);
-        std::vector<std::string> words = {kHostProgram};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        pid_t child = fork();
-        if (child == 0) {
-            int in = open(in_path.c_str(), O_RDONLY);
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-                dup2(err, 2) < 0 || chdir(work_.c_str()) != 0) {
-                _exit(126);
-            }
-            for (const auto& [name, value] : environment) {
-                value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-            }
-            execv(kHostProgram.c_str(), argv.data());
-            _exit(127);
-        }
-        HostRun run;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-        }
-        run.out = torin_test::ReadFile(out_path);
-        run.err = torin_test::ReadFile(err_path);
-        return run;
+        environment.emplace("TZ", "UTC0");
+        torin_test::ProgramCall call;
+        call.arguments = {kHostProgram};
+        call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
+        call.directory = work_;
+        call.input = input;
+        call.environment = std::move(environment);
+        call.spool_directory = scratch_.path();
+        return torin_test::RunProgram(call);
     }
 
     // What may differ between two runs of the same script: the directory,
@@ -188,6 +159,8 @@ class HostProgramTest : public ::testing::Test {
     // of error logs (they hold the directory).
     std::string Mask(std::string text) const {
         text = ReplaceAll(text, work_, "<dir>");
+        text = ReplaceAll(text, "<dir>" + std::string(torin_log::platform::kLogDirectory),
+                          "<dir>/log/");
         text = ReplaceAll(text, kPlugin, "<plugin>");
         text = MaskDates(text);
         std::istringstream lines(text);
@@ -349,7 +322,7 @@ TEST_F(HostProgramTest, ConcurrentLoadLeavesWholeRecords) {
 TEST_F(HostProgramTest, UnusableSetupsGiveOneLineAndStatusTwo) {
     CopyInputs({"catalogue.xml", "date-mode.xml", "date-mode.script"});
     torin_test::WriteFile(work_ + "/broken.xml", "<host><plugin></host>");
-    const std::string no_export = TORIN_BINARY_DIR "/host/libtorin_os.so";
+    const std::string no_export = TORIN_OS_LIBRARY_PATH;
     struct Case {
         std::vector<std::string> arguments;
         std::string says;
@@ -396,11 +369,15 @@ TEST_F(HostProgramTest, HelpDocumentsEveryCommandWithAnExample) {
 
 TEST_F(HostProgramTest, DefaultRunShowsEveryKindAndAllSixCommands) {
     // The built-in example uses only its own files, whatever TORIN_HOME says.
-    HostRun run = Run({"--plugin", kPlugin}, "", {{"TMPDIR", work_}, {"TORIN_HOME", "/nowhere"}});
+    // The temporary directory: TMPDIR on POSIX, TMP or TEMP on Windows.
+    HostRun run =
+        Run({"--plugin", kPlugin}, "",
+            {{"TMPDIR", work_}, {"TMP", work_}, {"TEMP", work_}, {"TORIN_HOME", "/nowhere"}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const std::string announced = "working directory: " + work_ + "/torin-host-";
+    const std::string announced =
+        "working directory: " + work_ + torin_log::platform::kPathSeparator + "torin-host-";
     size_t at = run.out.find(announced);
     ASSERT_NE(at, std::string::npos) << run.out;
     at += std::string("working directory: ").size();

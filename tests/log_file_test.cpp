@@ -2,11 +2,18 @@
 // full disks, and the event-log report of a failed open.
 #include "files/log_file.h"
 
-#include <sys/resource.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -30,6 +37,21 @@ class LogFileTest : public torin_test::ServiceTest {
   protected:
     std::string PathOf(const std::string& name) const { return scratch_.path() + "/" + name; }
 };
+
+int ThisProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+// The system's error number for a path whose directory is missing.
+#ifdef _WIN32
+constexpr int kMissingDirectoryError = 3;  // ERROR_PATH_NOT_FOUND, from GetLastError
+#else
+constexpr int kMissingDirectoryError = ENOENT;
+#endif
 
 struct PositionCase {
     const char* name;
@@ -130,6 +152,7 @@ TEST_F(LogFileTest, ReopeningUnderTheSamePathContinues) {
     EXPECT_EQ(file.GetPosition(), 6u);
 }
 
+#ifdef __linux__  // a full disk is a link to /dev/full, or a lowered file-size limit
 // A file whose every write fails: the link stands for a full disk.
 TEST_F(LogFileTest, FlushIntoAFullDiskReportsFailure) {
     std::string path = PathOf("full.log");
@@ -196,6 +219,7 @@ TEST_F(LogFileTest, BytesOfAFailedWriteNeverReachALaterRecord) {
         EXPECT_EQ(file.GetPosition(), 151u);
     }
 }
+#endif
 
 TEST_F(LogFileTest, FailedOpensOfOneObjectMakeOneEventLogEntry) {
     EventLogCapture capture;
@@ -215,8 +239,8 @@ TEST_F(LogFileTest, FailedOpensOfOneObjectMakeOneEventLogEntry) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].source, "cvserver");
     EXPECT_TRUE(entries[0].error);
-    std::string expected = "[" + std::to_string(getpid()) + "]open file[" + bad +
-                           "] failed, return=" + std::to_string(ENOENT) + "\n\n";
+    std::string expected = "[" + std::to_string(ThisProcessId()) + "]open file[" + bad +
+                           "] failed, return=" + std::to_string(kMissingDirectoryError) + "\n\n";
     EXPECT_EQ(entries[0].message, expected);
 
     // Every object reports its own first failure.
@@ -233,7 +257,7 @@ TEST_F(LogFileTest, LongFailureTextIsCutTo354Characters) {
     auto entries = capture.entries();
     ASSERT_EQ(entries.size(), 1u);
     std::string text = "open file[" + bad;
-    std::string expected = "[" + std::to_string(getpid()) + "]" + text.substr(0, 354) + "\n";
+    std::string expected = "[" + std::to_string(ThisProcessId()) + "]" + text.substr(0, 354) + "\n";
     EXPECT_EQ(entries[0].message, expected);
 }
 

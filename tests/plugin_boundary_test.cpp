@@ -1,7 +1,15 @@
-// The plug-in as a host sees it: loaded with dlopen, described by
-// GetLogServiceInfo, objects reached through QueryInterface.
-#include <dlfcn.h>
+// The plug-in as a host sees it: loaded with dlopen (LoadLibrary on
+// Windows), described by GetLogServiceInfo, objects reached through
+// QueryInterface.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cstring>
 
@@ -14,11 +22,21 @@ namespace {
 using GetInfoFunction = int (*)(int, LogServiceInfo*);
 
 class LoadedPlugin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        handle_ = dlopen(TORIN_LOG_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        get_info_ = reinterpret_cast<GetInfoFunction>(dlsym(handle_, kGetLogServiceInfoName));
+#ifdef _WIN32
+        std::string path = TORIN_LOG_PLUGIN_PATH;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        HMODULE module = LoadLibraryA(path.c_str());
+        ASSERT_NE(module, nullptr) << "error " << GetLastError();
+        // Through void*: FARPROC and the export's own type are unrelated.
+        get_info_ = reinterpret_cast<GetInfoFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module, kGetLogServiceInfoName)));
+#else
+        void* handle = dlopen(TORIN_LOG_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        get_info_ = reinterpret_cast<GetInfoFunction>(dlsym(handle, kGetLogServiceInfoName));
+#endif
         ASSERT_NE(get_info_, nullptr);
     }
     // The library is never unloaded: the service lives until the process ends.
@@ -29,7 +47,6 @@ protected:
         return static_cast<ILogService*>(info.get_instance_entry());
     }
 
-    void* handle_ = nullptr;
     GetInfoFunction get_info_ = nullptr;
 };
 

@@ -2,8 +2,8 @@
 // management object: over hand-made error logs, and over records written by
 // the error writers.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
 #include "support/test_environment.h"
+#include "support/text_encoding.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -220,19 +221,12 @@ constexpr char kClosedUtf8[] =
     "\xae\x9a\xe5\xb0\x81\xe9\x97\xad\xe6\xad\xa4\xe5\x8a\x9f\xe8\x83\xbd";
 
 TEST(ClosedListingMessage, IsTheUtf8TextInGbk) {
-    iconv_t to_gbk = iconv_open("GBK", "UTF-8");
-    if (to_gbk == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no GBK converter";
-    std::string input = kClosedUtf8;
-    char output[64];
-    char* in = input.data();
-    char* out = output;
-    size_t in_left = input.size(), out_left = sizeof(output);
-    ASSERT_NE(iconv(to_gbk, &in, &in_left, &out, &out_left), static_cast<size_t>(-1));
-    iconv_close(to_gbk);
+    std::optional<std::string> gbk = torin_test::Utf8ToGbk(kClosedUtf8);
+    if (!gbk) GTEST_SKIP() << "no GBK converter";
     torin_packets::RecordingManagementResponse response;
     torin_log::GetBizLogs(nullptr, nullptr, &response);
     ASSERT_EQ(response.values().size(), 2u);
-    EXPECT_EQ(response.values()[1].text, std::string(output, out));
+    EXPECT_EQ(response.values()[1].text, *gbk);
 }
 
 TEST_F(QueryCommands, GetBizLogsIsClosedBeforeAndAfterStartUp) {

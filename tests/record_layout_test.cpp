@@ -481,7 +481,7 @@ TEST_F(CurrentTimeStamp, FollowsTheClockInLocalTime) {
     EXPECT_EQ(CurrentTimeStampLine(), "[2017-01-12 09:05:07]\n");
     torin_test::AdvanceClock(1);
     EXPECT_EQ(CurrentTimeStampLine(), "[2017-01-12 09:05:08]\n");
-    torin_test::SetTimeZone("Asia/Shanghai");
+    torin_test::SetTimeZone("CST-8");  // China: 8 hours east of UTC
     torin_test::SetClock(torin_test::LocalTime(2024, 3, 2, 9, 5, 0));
     EXPECT_EQ(CurrentTimeStampLine(), "[2024-03-02 09:05:00]\n");
 }

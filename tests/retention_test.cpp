@@ -2,9 +2,8 @@
 // resume at the newest one.
 #include "files/retention.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,7 +137,7 @@ class ScanTest : public LogFilesTest {
     ScanTest() { UsePieceMode(4, 1048576); }
     std::string LogDirectory() const { return scratch_.path() + "/log"; }
     void Create(const std::vector<std::string>& names) {
-        ::mkdir(LogDirectory().c_str(), 0755);
+        torin_test::MakeDirectory(LogDirectory());  // may exist already
         for (const std::string& name : names) torin_test::WriteFile(LogPath(name), "x");
     }
 };
@@ -167,8 +166,8 @@ TEST_F(ScanTest, DeletesDatedFilesAndResumesEachKind) {
     Create({"2016-12-31-App-Svr-1-7.log", "2016-12-31-App-Svr-1-7_23-59-59.err",
             "2017-01-12-App-Svr-1-7.txt", "1999-01-01-App-Svr-1-7.bizx"});
     // Directories are not files: neither deleted nor counted.
-    ASSERT_EQ(::mkdir(LogPath("2016-12-31-App-Svr-1-7.bin").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(LogPath("App-Svr-1-7_99.bizx").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(LogPath("2016-12-31-App-Svr-1-7.bin")));
+    ASSERT_TRUE(torin_test::MakeDirectory(LogPath("App-Svr-1-7_99.bizx")));
     kept.push_back("2016-12-31-App-Svr-1-7.bin");
     kept.push_back("App-Svr-1-7_99.bizx");
 
@@ -220,9 +219,9 @@ TEST_F(ScanTest, RestartResumesTheNewestPiece) {
     auto first_run = torin_test::RunInChild([this] {
         // Pieces 0 to 3 are filled in turn; the rollover to 3 deletes 0.
         for (int record = 0; record < 4; ++record) {
-            if (!Record(0, std::string(100, static_cast<char>('a' + record)))) _exit(1);
+            if (!Record(0, std::string(100, static_cast<char>('a' + record)))) std::_Exit(1);
         }
-        _exit(0);
+        std::_Exit(0);
     });
     ASSERT_TRUE(first_run.exited);
     ASSERT_EQ(first_run.exit_code, 0);

@@ -1,8 +1,9 @@
 // System error records through the files: the packet to ".bin", the record
 // to ".biz", and what is refused.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -98,18 +99,20 @@ TEST_F(SysErrorWriter, FromARequestPacket) {
     EXPECT_EQ(Read(".biz"), Expected("disk full", 1, 7, 4711));
 }
 
+#ifdef __linux__  // a full disk is a link to /dev/full
 TEST_F(SysErrorWriter, FullErrorLogIsNotSuccess) {
-    ASSERT_EQ(mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_EQ(symlink("/dev/full", PathOf(".biz").c_str()), 0);
     EXPECT_EQ(Write("HELLO", 5), 0);
 }
 
 TEST_F(SysErrorWriter, FullPacketFileStillWritesTheRecord) {
-    ASSERT_EQ(mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_EQ(symlink("/dev/full", PathOf(".bin").c_str()), 0);
     EXPECT_EQ(Write("HELLO", 5), 1);
     EXPECT_NE(Read(".biz").find("        Packet Length   = 5\n"), std::string::npos);
 }
+#endif
 
 class ErrorWritersBeforeStartUp : public torin_test::ServiceTest {};
 

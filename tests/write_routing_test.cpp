@@ -1,9 +1,11 @@
 // Which files a main-log record reaches, what is counted, and the result
 // codes, for every writer of the main log and the business exception log.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,17 @@ const std::vector<std::string> kFiles = {".log", ".err", ".warning", ".bizx", ".
 class WriteRouting : public WriterTest, public ::testing::WithParamInterface<RouteCase> {
   protected:
     void MakeUnopenable(const std::string& extension) {
-        ASSERT_EQ(mkdir(PathOf(extension).c_str(), 0755), 0);
+        ASSERT_TRUE(torin_test::MakeDirectory(PathOf(extension)));
     }
+#ifdef __linux__
     void MakeFull(const std::string& extension) {
         ASSERT_EQ(symlink("/dev/full", PathOf(extension).c_str()), 0);
     }
+#else
+    void MakeFull(const std::string&) {
+        GTEST_SKIP() << "a full disk is a link to /dev/full";
+    }
+#endif
     int Write(const RouteCase& c) {
         switch (c.writer) {
             case Writer::kEvent:
@@ -83,7 +91,7 @@ class WriteRouting : public WriterTest, public ::testing::WithParamInterface<Rou
 
 TEST_P(WriteRouting, FilesCountersAndResult) {
     const RouteCase& c = GetParam();
-    ASSERT_EQ(mkdir((scratch_.path() + "/log").c_str(), 0755), 0);
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     const std::string long_text(9000, 'd');
     Define(1001, c.level, "volume %s at %d%%",
            c.condition == Condition::kHeadTooLong ? long_text.c_str() : "Disk full");
@@ -119,6 +127,7 @@ TEST_P(WriteRouting, FilesCountersAndResult) {
             MakeFull(".bizx");
             break;
     }
+    if (IsSkipped()) return;
 
     EXPECT_EQ(Write(c), c.expected_result);
 
@@ -132,9 +141,10 @@ TEST_P(WriteRouting, FilesCountersAndResult) {
     for (const std::string& file : kFiles) {
         bool expected = false;
         for (const std::string& written : c.written_to) expected |= written == file;
-        struct stat status {};
-        if (!expected && lstat(PathOf(file).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            EXPECT_EQ(status.st_size, 0) << file;
+        std::error_code failure;
+        if (!expected && std::filesystem::is_regular_file(
+                             std::filesystem::symlink_status(PathOf(file), failure))) {
+            EXPECT_EQ(std::filesystem::file_size(PathOf(file), failure), 0u) << file;
         }
     }
     if (!record.empty()) {

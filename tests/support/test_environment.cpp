@@ -1,62 +1,89 @@
 #include "support/test_environment.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
+#include "support/child_process.h"
 
 namespace torin_test {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::atomic<time_t> fixed_now{0};
 
-time_t FixedClock() { return fixed_now.load(); }
+time_t FixedClock() {
+    return fixed_now.load();
+}
+
+// A new directory "torin_log_test_XXXXXX" in the temporary directory (TMPDIR
+// on POSIX), or "" when none can be made.
+std::string MakeScratchDirectory() {
+    std::error_code failure;
+    fs::path base = fs::temp_directory_path(failure);
+    if (failure) return "";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "torin_log_test_";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof(kLetters) - 1)];
+        fs::path made = base / name;
+        if (fs::create_directory(made, failure)) return made.string();
+        if (failure) return "";
+    }
+    return "";
+}
 
 }  // namespace
 
 ScratchDirectory::ScratchDirectory() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof(cwd)) != nullptr) previous_ = cwd;
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/torin_log_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    char* made = mkdtemp(buffer.data());
-    if (made == nullptr) {
+    std::error_code failure;
+    previous_ = fs::current_path(failure).string();
+    // A child that runs again the test that started it (see RunInChild)
+    // works in its parent's directory.
+    if (const char* parents = InheritedScratchDirectory()) {
+        path_ = parents;
+        owned_ = false;
+    } else {
+        path_ = MakeScratchDirectory();
+    }
+    if (path_.empty()) {
         ADD_FAILURE() << "cannot create a scratch directory";
         return;
     }
-    path_ = made;
-    if (chdir(path_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path_;
+    if (!ChangeDirectory(path_)) ADD_FAILURE() << "cannot enter " << path_;
 }
 
 ScratchDirectory::~ScratchDirectory() {
-    if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
-        // Nothing more to do: the test is over.
-    }
-    if (!path_.empty()) {
+    // Nothing more to do when going back fails: the test is over.
+    if (!previous_.empty()) ChangeDirectory(previous_);
+    if (!path_.empty() && owned_) {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        fs::remove_all(path_, ignored);
     }
 }
 
 std::string ScratchDirectory::LogPath(const std::string& name) const {
-    return path_ + "/log/" + name;
+    return path_ + torin_log::platform::kLogDirectory + name;
 }
 
 void SetTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
     setenv("TZ", zone, 1);
     tzset();
+#endif
 }
 
 time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
@@ -76,9 +103,13 @@ void SetClock(time_t now) {
     torin_log::platform::SetClockForTesting(FixedClock);
 }
 
-void AdvanceClock(time_t seconds) { fixed_now.fetch_add(seconds); }
+void AdvanceClock(time_t seconds) {
+    fixed_now.fetch_add(seconds);
+}
 
-time_t ClockNow() { return fixed_now.load(); }
+time_t ClockNow() {
+    return fixed_now.load();
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,28 +124,46 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+    std::error_code failure;
+    fs::file_status status = fs::symlink_status(path, failure);
+    return !failure && status.type() != fs::file_type::not_found;
 }
 
 std::vector<std::string> ListDirectory(const std::string& directory) {
     std::vector<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return names;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+    std::error_code failure;
+    for (fs::directory_iterator entry(directory, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        names.push_back(entry->path().filename().string());
     }
-    closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
 
+bool MakeDirectory(const std::string& path) {
+    std::error_code failure;
+    return fs::create_directory(path, failure) && !failure;
+}
+
+std::string WorkingDirectory() {
+    std::error_code failure;
+    fs::path current = fs::current_path(failure);
+    return failure ? "" : current.string();
+}
+
+bool ChangeDirectory(const std::string& path) {
+    std::error_code failure;
+    fs::current_path(path, failure);
+    return !failure;
+}
+
 ServiceTest::ServiceTest() {
-    SetTimeZone("UTC");
+    SetTimeZone("UTC0");
     SetClock(LocalTime(2017, 1, 12, 9, 5, 7));
 }
 
-ServiceTest::~ServiceTest() { torin_log::platform::SetClockForTesting(nullptr); }
+ServiceTest::~ServiceTest() {
+    torin_log::platform::SetClockForTesting(nullptr);
+}
 
 }  // namespace torin_test

@@ -1,3 +1,4 @@
+// RunInChild on fork.
 #include "support/child_process.h"
 
 #include <sys/wait.h>
@@ -44,6 +45,10 @@ ChildResult RunInChild(const std::function<void()>& body) {
     result.exited = WIFEXITED(status);
     if (result.exited) result.exit_code = WEXITSTATUS(status);
     return result;
+}
+
+const char* InheritedScratchDirectory() {
+    return nullptr;  // a forked child shares the parent's directory object
 }
 
 }  // namespace torin_test
