@@ -7,11 +7,6 @@
 #else
 #include <unistd.h>
 #endif
-#ifdef __linux__
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "support/event_log_capture.h"
+#include "support/file_size_limit.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -169,31 +165,7 @@ TEST_F(LogFileTest, FlushIntoAFullDiskReportsFailure) {
     EXPECT_FALSE(file.Flush());
 }
 
-// Lowers the file-size limit for its lifetime, so that writes past it fail
-// the way they do on a full disk, and lifts it again afterwards.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        struct rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { Lift(); }
-    void Lift() {
-        if (active_) setrlimit(RLIMIT_FSIZE, &previous_);
-        active_ = false;
-        if (previous_handler_ != SIG_ERR) std::signal(SIGXFSZ, previous_handler_);
-        previous_handler_ = SIG_ERR;
-    }
-    bool active() const { return active_; }
-
-  private:
-    struct rlimit previous_ {};
-    void (*previous_handler_)(int) = SIG_ERR;
-    bool active_ = false;
-};
+using torin_test::FileSizeLimit;
 
 // A record that fits the stream's buffer fails at the flush; a larger one
 // already in the write. Either way only the bytes that got out count.
