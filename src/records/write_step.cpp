@@ -1,5 +1,7 @@
 #include "records/write_step.h"
 
+#include <cstdint>
+
 #include "torin/log_types.h"
 
 namespace torin_log {
@@ -23,9 +25,13 @@ bool WriteStep::PrepareErrorLog() {
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     CLogFile* packet_file = log_.bin_file.load(std::memory_order_acquire);
     if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
-    const int32_t position = static_cast<int32_t>(packet_file->GetPosition());
-    if (position != 0 && length > 0) {
-        WriteWhole(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length));
+    // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
+    // the size itself does not.
+    if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
+    const int32_t position = static_cast<int32_t>(packet_file->size + 1);
+    if (length > 0 &&
+        !WriteWhole(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
+        return 0;
     }
     return position;
 }

@@ -34,10 +34,13 @@ class WriteStep {
     bool PrepareErrorLog();
 
     // Writes `length` packet bytes to the packet file and returns the 1-based
-    // position of the first byte (the file's size plus one), or 0 when no
-    // packet was written: no bytes, a negative length, no packet file object
-    // or no open packet file. Whether the bytes reached the file is not
-    // looked at; the record names the packet either way.
+    // position of the first byte (the file's size plus one), or 0 when the
+    // record must name no packet: no bytes, a negative length, no packet
+    // file object or no open packet file; a packet file of 2 GiB or more,
+    // whose positions the record's signed 32-bit Packet Location cannot hold
+    // (the packet is then not written); a write that did not get every byte
+    // to the file, because the next packet lands right after the bytes that
+    // did and a fetch at this position would return those.
     int32_t WritePacket(const void* bytes, int32_t length);
 
     // Writes a main-log record to `main_log` (".log") and, when `copy_level` is 3 or 2 and
