@@ -1,6 +1,7 @@
 // WriteEventText: the rewrite of the format into text conversions, the
 // messages it gives, and the release of the text holders on every path.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -148,8 +149,11 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_TRUE(torin_test::MakeDirectory(PathOf(".log")));
     log_->first_open_pending.store(false);
-    EXPECT_EQ(WriteTen(1001), 0);   // the main log cannot be made ready
-    EXPECT_EQ(WriteTen(77), 3001);  // the name stays; the closed file takes no bytes
+    EXPECT_EQ(WriteTen(1001), 0);  // the main log cannot be made ready
+    EXPECT_EQ(WriteTen(77), 0);    // tried again under the same name: still not ready
+    ASSERT_EQ(rmdir(PathOf(".log").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", PathOf(".log").c_str()), 0);
+    EXPECT_EQ(WriteTen(77), 3001);  // opened at last, but the disk takes no bytes
     delete log_->log_file.exchange(nullptr);
     EXPECT_EQ(WriteTen(1001), 3003);
     EXPECT_EQ(log_->WriteEventText("Init", 1001, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -278,11 +278,12 @@ TEST_F(LogFilesTest, FailedOpenAfterTheFirstFileSkipsTheRecord) {
     ASSERT_TRUE(torin_test::MakeDirectory(LogPath("2017-01-12-App-Svr-1-7.biz")));
     EXPECT_FALSE(log_->PrepareFile(1));
     EXPECT_EQ(log_->biz_file.load()->GetPath(), nullptr);
-    // The name stays composed: no new attempt until it changes, and the
-    // closed file takes nothing.
-    EXPECT_TRUE(log_->PrepareFile(1));
+    // Each later record tries the same name again; the failure is reported
+    // once, and the closed file takes nothing.
+    EXPECT_FALSE(log_->PrepareFile(1));
     EXPECT_EQ(log_->biz_file.load()->Write("x", 1), 0);
     EXPECT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(log_->biz_file.load()->open_failures, 2u);
     // The next day's file opens again.
     SetClock(LocalTime(2017, 1, 13, 0, 0, 1));
     EXPECT_TRUE(Record(1, "biz\n"));

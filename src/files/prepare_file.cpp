@@ -37,8 +37,12 @@ bool CLog::PrepareFile(int kind) {
     CLogFile* file = FileOfKind(kind);
     if (file == nullptr) return false;
     bool full = IsFull(*file, max_file_size.load(std::memory_order_relaxed));
-    // The common case ends here, without touching the file system.
-    if (!ComposeFileName(kind, full)) return true;
+    // The common case ends here, without touching the file system. A file
+    // whose open failed is tried again at its next record under the same
+    // name: a failure that has passed (a directory in the way, no descriptor
+    // left) must not silence the kind until the next day, or for good in
+    // piece mode, where a closed file never rolls over.
+    if (!ComposeFileName(kind, full) && file->GetPath() != nullptr) return true;
 
     LogDirectoryPath path;
     bool built = path.Build(manager->file_names[kind]);
