@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_system.h"
+
 namespace torin_log {
 
 StreamWindow::StreamWindow(CLogFile* file, char* buffer, size_t capacity, size_t read_size)
@@ -15,8 +17,16 @@ bool StreamWindow::Start(uint64_t offset) {
     exhausted_ = true;
     if (file_ == nullptr || file_->stream == nullptr || buffer_ == nullptr) return false;
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    // The window never reads past the end the file has now: the writers wait
+    // for the reader's lock, and a file that never ends (a link to a device
+    // such as /dev/full or /dev/zero) must not keep the reader, and with it
+    // every error writer, busy for ever.
+    if (!platform::SeekStream(file_->stream, 0, SEEK_END)) return false;
+    int64_t file_end = platform::StreamPosition(file_->stream);
+    if (file_end < 0) return false;
+    file_end_ = static_cast<uint64_t>(file_end);
     if (!file_->SeekForReading(static_cast<int64_t>(offset))) return false;
-    exhausted_ = false;
+    exhausted_ = offset >= file_end_;
     return true;
 }
 
@@ -29,13 +39,19 @@ size_t StreamWindow::Ensure(uint64_t from, size_t count) {
     if (static_cast<size_t>(from - base_) + count > capacity_) MoveTo(from);
     size_t wanted = std::max(count - present, read_size_);
     size_t room = capacity_ - filled_;
-    size_t goal = filled_ + std::min(wanted, room);
+    uint64_t left_in_file = file_end_ > end() ? file_end_ - end() : 0;
+    if (left_in_file == 0) {
+        exhausted_ = true;
+        return present;
+    }
+    size_t goal =
+        filled_ + static_cast<size_t>(std::min<uint64_t>(std::min(wanted, room), left_in_file));
     while (filled_ < goal) {
         size_t asked = goal - filled_;
         size_t got = std::fread(buffer_ + filled_, 1, asked, file_->stream);
         filled_ += got;
-        if (got < asked) {
-            // End of file or a read error: either way nothing more comes.
+        if (got < asked || end() >= file_end_) {
+            // The file's end or a read error: either way nothing more comes.
             exhausted_ = true;
             break;
         }

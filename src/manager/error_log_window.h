@@ -50,6 +50,7 @@ class StreamWindow {
     char* buffer_;
     size_t capacity_;
     size_t read_size_;
+    uint64_t file_end_ = 0;  // the file's size when the window started
     uint64_t base_ = 0;
     size_t filled_ = 0;
     bool exhausted_ = true;
