@@ -6,9 +6,9 @@
 
 #include "files/log_directory.h"
 #include "manager/log_manager.h"
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "plugin/log_service.h"
+#include "records/local_time.h"
 
 namespace torin_log {
 
@@ -55,9 +55,11 @@ bool CLog::ComposeFileName(int kind, bool full) {
         return true;
     }
 
-    time_t now = platform::CurrentTime();
-    struct tm local {};
-    if (TORIN2::localtime_r(&now, &local) == nullptr) return false;
+    // The conversion the records' time stamps use, so that the common case
+    // compares a date and converts nothing within a second.
+    const LocalTimeNow& now = CurrentLocalTime();
+    if (!now.converted) return false;
+    const struct tm& local = now.local;
     // The whole date is compared: the same day of another month is a new day.
     int32_t date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
     if (manager->last_date[kind] != date) {

@@ -1,10 +1,8 @@
 #include "records/time_stamp.h"
 
 #include <cstdio>
-#include <limits>
 
-#include "platform/clock.h"
-#include "torin_os/os.h"
+#include "records/local_time.h"
 
 namespace torin_log {
 
@@ -20,13 +18,6 @@ char* PutTwoDigits(char* out, int value) {
 bool IsTwoDigitField(int value) {
     return value >= 0 && value <= 99;
 }
-
-struct CachedLine {
-    time_t second = std::numeric_limits<time_t>::min();
-    TimeStampLine line{};
-};
-
-thread_local CachedLine cached_line;
 
 }  // namespace
 
@@ -66,15 +57,7 @@ void FormatTimeStampLine(const struct tm& local, TimeStampLine* line) {
 }
 
 std::string_view CurrentTimeStampLine() {
-    const time_t now = platform::CurrentTime();
-    CachedLine& cache = cached_line;
-    if (cache.second != now) {
-        struct tm local = {};
-        if (TORIN2::localtime_r(&now, &local) == nullptr) local = tm{};
-        FormatTimeStampLine(local, &cache.line);
-        cache.second = now;
-    }
-    return cache.line.view();
+    return CurrentLocalTime().line.view();
 }
 
 }  // namespace torin_log

@@ -23,9 +23,9 @@ struct TimeStampLine {
 // tm_mon from 0), as "[%04d-%02d-%02d %02d:%02d:%02d]\n" prints it.
 void FormatTimeStampLine(const struct tm& local, TimeStampLine* line);
 
-// The line for the service's current time. Each thread converts to local
-// time at most once per second of the clock and reuses the line within it;
-// the view stays valid on the calling thread until its next call.
+// The line for the service's current time (see CurrentLocalTime in
+// local_time.h: one conversion per second and thread); the view stays valid
+// on the calling thread until its next call.
 std::string_view CurrentTimeStampLine();
 
 }  // namespace torin_log
