@@ -15,6 +15,7 @@
 #include "files/log_file.h"
 #include "plugin/atomic_text.h"
 #include "plugin/owned_text.h"
+#include "records/event_head_cache.h"
 #include "torin/config.h"
 #include "torin/log_service.h"
 
@@ -59,6 +60,9 @@ struct EventDefinition {
     OwnedText stratage;
     int32_t level = 0;
     OwnedText format;
+    // The fixed blocks of the event's records; used and changed only under
+    // the lock of log_file.
+    mutable EventHeadCache head_cache;
 };
 
 inline constexpr uint32_t kNoPieceNumber = 0x200000;  // also the wrap of piece numbers

@@ -47,8 +47,8 @@ int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
     fields.effect = definition.effect.get();
     fields.stratage = definition.stratage.get();
     size_t head_length = 0;
-    const int laid_out =
-        LayOutEventHead(buffer, sizeof(buffer), CurrentTimeStampLine(), fields, &head_length);
+    const int laid_out = LayOutEventHead(buffer, sizeof(buffer), CurrentTimeStampLine(), fields,
+                                         &definition.head_cache, &head_length);
     if (laid_out != torin::kWriteOk) return laid_out;
     const size_t length = message.Append(buffer, sizeof(buffer), head_length);
     return step.WriteToMainLog(main_log, buffer, length, definition.level);

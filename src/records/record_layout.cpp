@@ -1,8 +1,9 @@
 #include "records/record_layout.h"
 
-#include <cstdio>
-
+#include "records/event_head_cache.h"
 #include "records/level_names.h"
+#include "records/message_format.h"
+#include "records/record_appender.h"
 #include "records/record_pieces.h"
 
 namespace torin_log {
@@ -16,8 +17,9 @@ const char* OrNullText(const char* text) {
 }
 
 // "{app}::location", the Location value of every record kind.
-void AddLocation(RecordPieces& pieces, const char* app_name, const char* location,
-                 bool one_line_location, size_t location_limit = RecordPieces::kNoLimit) {
+template <class Pieces>
+void AddLocation(Pieces& pieces, const char* app_name, const char* location, bool one_line_location,
+                 size_t location_limit = RecordPieces::kNoLimit) {
     pieces.Fixed("{"sv);
     pieces.Text(app_name);
     pieces.Fixed("}::"sv);
@@ -28,92 +30,137 @@ void AddLocation(RecordPieces& pieces, const char* app_name, const char* locatio
     }
 }
 
+// Lays out the record that `add` describes to a RecordAppender or to
+// RecordPieces: in one pass when the whole record fits in `capacity` - 1
+// bytes, else through RecordPieces, which cuts its texts. Both give the same
+// bytes for a record that fits.
+template <class Layout>
+size_t LayOut(char* buffer, size_t capacity, const Layout& add) {
+    if (buffer == nullptr || capacity == 0) return 0;
+    RecordAppender appender(buffer, capacity - 1);
+    add(appender);
+    if (appender.fits()) {
+        buffer[appender.length()] = '\0';
+        return appender.length();
+    }
+    RecordPieces pieces;
+    add(pieces);
+    return pieces.LayOut(buffer, capacity);
+}
+
 }  // namespace
 
 size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp,
                       const SysErrorFields& fields) {
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("        Error no.       = "sv);
-    pieces.Number(fields.err_no);
-    pieces.Fixed("\n        Error info      = "sv);
-    pieces.OneLineText(fields.err_info);
-    pieces.Fixed("\n        System errno    = "sv);
-    pieces.Number(fields.sys_err_no);
-    pieces.Fixed("\n        System errinfo  = "sv);
-    pieces.OneLineText(fields.sys_err_info);
-    pieces.Fixed("\n        Location        = "sv);
-    AddLocation(pieces, fields.app_name, fields.location, true);
-    pieces.Fixed("\n        Function ID     = "sv);
-    pieces.Number(fields.function_id);
-    pieces.Fixed("\n        File Name       = "sv);
-    pieces.Text(fields.packet_file);
-    pieces.Fixed("\n        Packet Location = "sv);
-    pieces.Number(fields.packet_location);
-    pieces.Fixed("\n        Packet Length   = "sv);
-    pieces.Number(fields.packet_length);
-    pieces.Fixed("\n"sv);
-    return pieces.LayOut(buffer, capacity);
+    return LayOut(buffer, capacity, [&](auto& pieces) {
+        pieces.Fixed(time_stamp);
+        pieces.Fixed("        Error no.       = "sv);
+        pieces.Number(fields.err_no);
+        pieces.Fixed("\n        Error info      = "sv);
+        pieces.OneLineText(fields.err_info);
+        pieces.Fixed("\n        System errno    = "sv);
+        pieces.Number(fields.sys_err_no);
+        pieces.Fixed("\n        System errinfo  = "sv);
+        pieces.OneLineText(fields.sys_err_info);
+        pieces.Fixed("\n        Location        = "sv);
+        AddLocation(pieces, fields.app_name, fields.location, true);
+        pieces.Fixed("\n        Function ID     = "sv);
+        pieces.Number(fields.function_id);
+        pieces.Fixed("\n        File Name       = "sv);
+        pieces.Text(fields.packet_file);
+        pieces.Fixed("\n        Packet Location = "sv);
+        pieces.Number(fields.packet_location);
+        pieces.Fixed("\n        Packet Length   = "sv);
+        pieces.Number(fields.packet_length);
+        pieces.Fixed("\n"sv);
+    });
 }
 
 size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp,
                       const BizErrorFields& fields) {
     const BizErrorInfo& info = *fields.info;
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("\t\t\t\tCompany errid    = "sv);
-    pieces.OneLineText(info.company_errid, kBizCodeLimit);
-    pieces.Fixed("\n\t\t\t\tBiz errno        = "sv);
-    pieces.Number(info.biz_errno);
-    pieces.Fixed("\n\t\t\t\tError Code\t\t = "sv);
-    pieces.OneLineText(info.error_code, kBizCodeLimit);
-    pieces.Fixed("\n\t\t\t\tBiz errinfo      = "sv);
-    pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
-    pieces.Fixed("\n\t\t\t\tBiz errextinfo   = "sv);
-    pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
-    pieces.Fixed("\n\t\t\t\tPlat Code        = "sv);
-    pieces.OneLineText(info.plat_code, kBizCodeLimit);
-    pieces.Fixed("\n\t\t\t\tPlat Info\t\t = "sv);
-    pieces.OneLineText(info.plat_info, kBizTextLimit);
-    pieces.Fixed("\n\t\t\t\tLocation         = "sv);
-    AddLocation(pieces, fields.app_name, info.location, true, kBizTextLimit);
-    pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
-    pieces.Number(fields.function_id);
-    pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
-    pieces.Text(fields.packet_file);
-    pieces.Fixed("\n\t\t\t\tPacket Location  = "sv);
-    pieces.Number(fields.packet_location);
-    pieces.Fixed("\n\t\t\t\tPacket Length    = "sv);
-    pieces.Number(fields.packet_length);
-    pieces.Fixed("\n"sv);
-    return pieces.LayOut(buffer, capacity);
+    return LayOut(buffer, capacity, [&](auto& pieces) {
+        pieces.Fixed(time_stamp);
+        pieces.Fixed("\t\t\t\tCompany errid    = "sv);
+        pieces.OneLineText(info.company_errid, kBizCodeLimit);
+        pieces.Fixed("\n\t\t\t\tBiz errno        = "sv);
+        pieces.Number(info.biz_errno);
+        pieces.Fixed("\n\t\t\t\tError Code\t\t = "sv);
+        pieces.OneLineText(info.error_code, kBizCodeLimit);
+        pieces.Fixed("\n\t\t\t\tBiz errinfo      = "sv);
+        pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
+        pieces.Fixed("\n\t\t\t\tBiz errextinfo   = "sv);
+        pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
+        pieces.Fixed("\n\t\t\t\tPlat Code        = "sv);
+        pieces.OneLineText(info.plat_code, kBizCodeLimit);
+        pieces.Fixed("\n\t\t\t\tPlat Info\t\t = "sv);
+        pieces.OneLineText(info.plat_info, kBizTextLimit);
+        pieces.Fixed("\n\t\t\t\tLocation         = "sv);
+        AddLocation(pieces, fields.app_name, info.location, true, kBizTextLimit);
+        pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
+        pieces.Number(fields.function_id);
+        pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
+        pieces.Text(fields.packet_file);
+        pieces.Fixed("\n\t\t\t\tPacket Location  = "sv);
+        pieces.Number(fields.packet_location);
+        pieces.Fixed("\n\t\t\t\tPacket Length    = "sv);
+        pieces.Number(fields.packet_length);
+        pieces.Fixed("\n"sv);
+    });
 }
 
 int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                     const EventBlockFields& fields, size_t* length) {
+    return LayOutEventHead(buffer, capacity, time_stamp, fields, nullptr, length);
+}
+
+int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
+                    const EventBlockFields& fields, EventHeadCache* cache, size_t* length) {
     *length = 0;
     if (buffer == nullptr || capacity == 0) return torin::kWriteNoBuffer;
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("            ID          = "sv);
-    pieces.Number(fields.no);
-    pieces.Fixed("\n            Description = "sv);
-    pieces.Text(OrNullText(fields.description));
-    pieces.Fixed("\n            Level       = "sv);
-    pieces.Fixed(LevelName(fields.level));
-    pieces.Fixed("\n            Module      = "sv);
-    pieces.Text(OrNullText(fields.module));
-    pieces.Fixed("\n            Location    = "sv);
-    AddLocation(pieces, fields.app_name, fields.location, false);
-    pieces.Fixed("\n            Effect      = "sv);
-    pieces.Text(OrNullText(fields.effect));
-    pieces.Fixed("\n            Strategy    = "sv);
-    pieces.Text(OrNullText(fields.stratage));
-    pieces.Fixed("\n            Message     = "sv);
+    if (capacity < 2) return torin::kWriteTooLong;
     // The head must leave at least one byte besides the terminator, where a
-    // cut record puts its closing line feed.
-    if (pieces.WholeLength() + 1 >= capacity) return torin::kWriteTooLong;
-    *length = pieces.LayOut(buffer, capacity);
+    // cut record puts its closing line feed; a head that does not is refused
+    // whole, so nothing is ever cut here.
+    RecordAppender pieces(buffer, capacity - 2);
+    pieces.Fixed(time_stamp);
+    const EventHeadKey key{fields.no,       fields.level,  fields.description, fields.module,
+                           fields.app_name, fields.effect, fields.stratage};
+    const bool cached = cache != nullptr && cache->Holds(key);
+    size_t location_begin = 0, location_end = 0;
+    if (cached) {
+        pieces.Fixed(cache->before_location());
+        pieces.Text(fields.location);
+        pieces.Fixed(cache->after_location());
+    } else {
+        pieces.Fixed("            ID          = "sv);
+        pieces.Number(fields.no);
+        pieces.Fixed("\n            Description = "sv);
+        pieces.Text(OrNullText(fields.description));
+        pieces.Fixed("\n            Level       = "sv);
+        pieces.Fixed(LevelName(fields.level));
+        pieces.Fixed("\n            Module      = "sv);
+        pieces.Text(OrNullText(fields.module));
+        pieces.Fixed("\n            Location    = {"sv);
+        pieces.Text(fields.app_name);
+        pieces.Fixed("}::"sv);
+        location_begin = pieces.length();
+        pieces.Text(fields.location);
+        location_end = pieces.length();
+        pieces.Fixed("\n            Effect      = "sv);
+        pieces.Text(OrNullText(fields.effect));
+        pieces.Fixed("\n            Strategy    = "sv);
+        pieces.Text(OrNullText(fields.stratage));
+        pieces.Fixed("\n            Message     = "sv);
+    }
+    if (!pieces.fits()) return torin::kWriteTooLong;
+    *length = pieces.length();
+    buffer[*length] = '\0';
+    if (cache != nullptr && !cached) {
+        const size_t stamp = time_stamp.size();
+        cache->Keep(key, std::string_view(buffer + stamp, location_begin - stamp),
+                    std::string_view(buffer + location_end, *length - location_end));
+    }
     return torin::kWriteOk;
 }
 
@@ -121,7 +168,7 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, con
                           va_list values) {
     char* message = buffer + head_length;
     const size_t room = capacity - head_length;
-    int printed = std::vsnprintf(message, room, format != nullptr ? format : "", values);
+    int printed = FormatMessageText(message, room, format != nullptr ? format : "", values);
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message
     const size_t end = head_length + static_cast<size_t>(printed);
     if (end + 1 >= capacity) {
@@ -136,58 +183,58 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, con
 
 size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,
                             int32_t event_no, const char* location) {
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("            ID          ="sv);
-    pieces.Number(event_no);
-    pieces.Fixed("\n            Location    ="sv);
-    pieces.Text(OrNullText(location));
-    pieces.Fixed("\n"sv);
-    return pieces.LayOut(buffer, capacity);
+    return LayOut(buffer, capacity, [&](auto& pieces) {
+        pieces.Fixed(time_stamp);
+        pieces.Fixed("            ID          ="sv);
+        pieces.Number(event_no);
+        pieces.Fixed("\n            Location    ="sv);
+        pieces.Text(OrNullText(location));
+        pieces.Fixed("\n"sv);
+    });
 }
 
 size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view time_stamp,
                                const BizExceptionFields& fields) {
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("            ID          = 4\n            Description = "sv);
-    pieces.Text(fields.err_info);
-    pieces.Fixed("["sv);
-    pieces.Number(fields.err_no);
-    pieces.Fixed("]\n            Level       = "sv);
-    pieces.Fixed(LevelName(fields.level));
-    pieces.Fixed("\n            Module      = QXA\n            Location    = "sv);
-    AddLocation(pieces, fields.app_name, fields.location, false);
-    pieces.Fixed("\n            Effect      = Function ID["sv);
-    pieces.Number(fields.function_id);
-    pieces.Fixed("]\n            Strategy    = \n            Message     = "sv);
-    pieces.Text(fields.sys_err_info);
-    pieces.Fixed("["sv);
-    pieces.Number(fields.sys_err_no);
-    pieces.Fixed("]\n"sv);
-    return pieces.LayOut(buffer, capacity);
+    return LayOut(buffer, capacity, [&](auto& pieces) {
+        pieces.Fixed(time_stamp);
+        pieces.Fixed("            ID          = 4\n            Description = "sv);
+        pieces.Text(fields.err_info);
+        pieces.Fixed("["sv);
+        pieces.Number(fields.err_no);
+        pieces.Fixed("]\n            Level       = "sv);
+        pieces.Fixed(LevelName(fields.level));
+        pieces.Fixed("\n            Module      = QXA\n            Location    = "sv);
+        AddLocation(pieces, fields.app_name, fields.location, false);
+        pieces.Fixed("\n            Effect      = Function ID["sv);
+        pieces.Number(fields.function_id);
+        pieces.Fixed("]\n            Strategy    = \n            Message     = "sv);
+        pieces.Text(fields.sys_err_info);
+        pieces.Fixed("["sv);
+        pieces.Number(fields.sys_err_no);
+        pieces.Fixed("]\n"sv);
+    });
 }
 
 size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_stamp,
                           const BizExceptionFields& fields) {
-    RecordPieces pieces;
-    pieces.Fixed(time_stamp);
-    pieces.Fixed("            level           = "sv);
-    pieces.Fixed(LevelName(fields.level));
-    pieces.Fixed("\n            Error no        = "sv);
-    pieces.Number(fields.err_no);
-    pieces.Fixed("\n            Error info      = "sv);
-    pieces.Text(fields.err_info);
-    pieces.Fixed("\n            System errno    = "sv);
-    pieces.Number(fields.sys_err_no);
-    pieces.Fixed("\n            System errinfo  = "sv);
-    pieces.Text(fields.sys_err_info);
-    pieces.Fixed("\n            Location        = "sv);
-    AddLocation(pieces, fields.app_name, fields.location, false);
-    pieces.Fixed("\n            Function ID     = "sv);
-    pieces.Number(fields.function_id);
-    pieces.Fixed("\n"sv);
-    return pieces.LayOut(buffer, capacity);
+    return LayOut(buffer, capacity, [&](auto& pieces) {
+        pieces.Fixed(time_stamp);
+        pieces.Fixed("            level           = "sv);
+        pieces.Fixed(LevelName(fields.level));
+        pieces.Fixed("\n            Error no        = "sv);
+        pieces.Number(fields.err_no);
+        pieces.Fixed("\n            Error info      = "sv);
+        pieces.Text(fields.err_info);
+        pieces.Fixed("\n            System errno    = "sv);
+        pieces.Number(fields.sys_err_no);
+        pieces.Fixed("\n            System errinfo  = "sv);
+        pieces.Text(fields.sys_err_info);
+        pieces.Fixed("\n            Location        = "sv);
+        AddLocation(pieces, fields.app_name, fields.location, false);
+        pieces.Fixed("\n            Function ID     = "sv);
+        pieces.Number(fields.function_id);
+        pieces.Fixed("\n"sv);
+    });
 }
 
 }  // namespace torin_log

@@ -18,6 +18,8 @@
 
 namespace torin_log {
 
+class EventHeadCache;
+
 // A system error record: eight-space indented lines, "=" in column 25.
 // Line feeds and carriage returns of the error texts and the location are
 // shown as spaces. A missing text shows as empty.
@@ -68,6 +70,10 @@ struct EventBlockFields {
 };
 int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                     const EventBlockFields& fields, size_t* length);
+// The same with the definition's cache of its fixed blocks (see
+// event_head_cache.h), which it fills when it does not hold them yet.
+int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
+                    const EventBlockFields& fields, EventHeadCache* cache, size_t* length);
 
 // Appends the message, `format` printed with `values`, after a head of
 // `head_length` bytes (less than `capacity` - 1) and ends the record with a

@@ -3,26 +3,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "records/decimal_text.h"
+
 namespace torin_log {
 
 namespace {
-
-// Decimal digits of `value` into `out` (at least 11 bytes); the count.
-size_t FormatDecimal(int32_t value, char* out) {
-    char reversed[11];
-    size_t count = 0;
-    // Work on the magnitude as unsigned so that the lowest value has one.
-    uint32_t magnitude =
-        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    size_t length = 0;
-    if (value < 0) out[length++] = '-';
-    while (count > 0) out[length++] = reversed[--count];
-    return length;
-}
 
 size_t BoundedLength(const char* text, size_t limit) {
     if (text == nullptr) return 0;

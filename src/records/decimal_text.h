@@ -1,0 +1,47 @@
+// Signed 32-bit numbers in decimal, as "%d" prints them, two digits a step.
+#ifndef TORIN_LOG_RECORDS_DECIMAL_TEXT_H
+#define TORIN_LOG_RECORDS_DECIMAL_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace torin_log {
+
+// The longest text: "-2147483648".
+inline constexpr size_t kMaxDecimalLength = 11;
+
+// Writes the digits of `value` (with a leading "-" when negative) to `out`,
+// which holds at least kMaxDecimalLength bytes; no terminator. The count.
+inline size_t FormatDecimal(int32_t value, char* out) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // The magnitude as unsigned, so that the lowest value has one.
+    uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    char digits[10];
+    char* first = digits + sizeof(digits);
+    while (magnitude >= 100) {
+        const uint32_t pair = magnitude % 100;
+        magnitude /= 100;
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * magnitude, 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    const size_t count = static_cast<size_t>(digits + sizeof(digits) - first);
+    std::memcpy(out + length, first, count);
+    return length + count;
+}
+
+}  // namespace torin_log
+
+#endif

@@ -1,0 +1,104 @@
+#include "records/message_format.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "records/decimal_text.h"
+
+namespace torin_log {
+
+namespace {
+
+// Output bounded like vsnprintf's: bytes beyond the room are counted only.
+class BoundedOutput {
+  public:
+    BoundedOutput(char* out, size_t room) : out_(out), room_(room > 0 ? room - 1 : 0) {}
+
+    void Byte(char byte) {
+        if (written_ < room_) out_[written_++] = byte;
+        ++total_;
+    }
+    void Append(const char* bytes, size_t length) {
+        if (written_ < room_) {
+            const size_t take = length < room_ - written_ ? length : room_ - written_;
+            std::memcpy(out_ + written_, bytes, take);
+            written_ += take;
+        }
+        total_ += length;
+    }
+    void Number(int value) {
+        if (room_ - written_ >= kMaxDecimalLength) {
+            // Nothing was cut yet, so written and counted bytes are the same.
+            const size_t length = FormatDecimal(value, out_ + written_);
+            written_ += length;
+            total_ += length;
+            return;
+        }
+        char digits[kMaxDecimalLength];
+        Append(digits, FormatDecimal(value, digits));
+    }
+    // Terminates what was written; the whole length, or -1 past INT_MAX.
+    int Finish(size_t room) {
+        if (room > 0) out_[written_] = '\0';
+        return total_ > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(total_);
+    }
+
+  private:
+    char* out_;
+    size_t room_;
+    size_t written_ = 0;
+    size_t total_ = 0;
+};
+
+// Prints `format` when every conversion in it is a plain one; false (with
+// `out` to be overwritten) at the first other conversion. Formats are short,
+// so their bytes are copied one by one on the way to the next "%".
+bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list values) {
+    for (const char* at = format;;) {
+        const char byte = *at;
+        if (byte == '\0') return true;
+        if (byte != '%') {
+            output.Byte(byte);
+            ++at;
+            continue;
+        }
+        switch (at[1]) {
+            case '%':
+                output.Byte('%');
+                break;
+            case 's': {
+                const char* value = va_arg(values, const char*);
+                if (value == nullptr) value = "(null)";
+                output.Append(value, std::strlen(value));
+                break;
+            }
+            case 'd':
+            case 'i':
+                output.Number(va_arg(values, int));
+                break;
+            default:
+                return false;
+        }
+        at += 2;
+    }
+}
+
+}  // namespace
+
+int FormatMessageText(char* out, size_t room, const char* format, va_list values) {
+    va_list whole;
+    va_copy(whole, values);
+    BoundedOutput output(out, room);
+    int length;
+    if (FormatPlainConversions(output, format, values)) {
+        length = output.Finish(room);
+    } else {
+        length = std::vsnprintf(out, room, format, whole);
+    }
+    va_end(whole);
+    return length;
+}
+
+}  // namespace torin_log

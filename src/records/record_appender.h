@@ -1,0 +1,86 @@
+// RecordAppender: a record appended piece by piece to a bounded buffer in
+// one pass, the common case of every record layout. It offers the pieces of
+// RecordPieces (record_pieces.h) with the same bytes, so one layout function
+// can feed either: the appender while the record fits, RecordPieces, which
+// cuts the texts, when it does not.
+//
+// Once a piece does not fit, the appender stops appending and fits() turns
+// false; what it wrote until then is to be ignored.
+#ifndef TORIN_LOG_RECORDS_RECORD_APPENDER_H
+#define TORIN_LOG_RECORDS_RECORD_APPENDER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "records/decimal_text.h"
+
+namespace torin_log {
+
+class RecordAppender {
+  public:
+    static constexpr size_t kNoLimit = static_cast<size_t>(-1);
+
+    // Appends at most `limit` bytes from `buffer` on.
+    RecordAppender(char* buffer, size_t limit)
+        : begin_(buffer), out_(buffer), end_(buffer + limit) {}
+
+    void Fixed(std::string_view bytes) { Copy(bytes.data(), bytes.size()); }
+    void Number(int32_t value) {
+        if (Room() < kMaxDecimalLength) {
+            char digits[kMaxDecimalLength];
+            Copy(digits, FormatDecimal(value, digits));
+            return;
+        }
+        out_ += FormatDecimal(value, out_);
+    }
+    // A caller's text, at most `limit` bytes of it; null counts as empty.
+    void Text(const char* text, size_t limit = kNoLimit) {
+        if (text != nullptr) Copy(text, Length(text, limit));
+    }
+    // As Text, with line feeds and carriage returns shown as spaces.
+    void OneLineText(const char* text, size_t limit = kNoLimit) {
+        if (text == nullptr) return;
+        char* copy = out_;
+        const size_t length = Length(text, limit);
+        if (!Copy(text, length)) return;
+        Blank(copy, length, '\n');
+        Blank(copy, length, '\r');
+    }
+
+    bool fits() const { return fits_; }
+    size_t length() const { return static_cast<size_t>(out_ - begin_); }
+
+  private:
+    size_t Room() const { return static_cast<size_t>(end_ - out_); }
+    static size_t Length(const char* text, size_t limit) {
+        return limit == kNoLimit ? std::strlen(text) : strnlen(text, limit);
+    }
+    bool Copy(const char* bytes, size_t length) {
+        if (length > Room()) {
+            fits_ = false;
+            end_ = out_;  // nothing more goes in
+            return false;
+        }
+        std::memcpy(out_, bytes, length);
+        out_ += length;
+        return true;
+    }
+    static void Blank(char* text, size_t length, char byte) {
+        char* end = text + length;
+        while (char* found = static_cast<char*>(std::memchr(text, byte, end - text))) {
+            *found = ' ';
+            text = found + 1;
+        }
+    }
+
+    char* begin_;
+    char* out_;
+    char* end_;
+    bool fits_ = true;
+};
+
+}  // namespace torin_log
+
+#endif
