@@ -1,5 +1,6 @@
 // Catalogue events whose message values come as text holders.
 #include <cstdlib>
+#include <cstring>
 
 #include "records/event_writer.h"
 #include "records/text_format.h"
@@ -37,22 +38,33 @@ class TextHolders {
 };
 
 // The Message line: the definition's format rewritten to take texts only.
+// The rewrite of a format of usual length stays on the stack; only a longer
+// one is allocated.
 class TextMessage final : public EventMessage {
   public:
     explicit TextMessage(const TextHolders& holders) { holders.GetTexts(texts_); }
     bool Prepare(const char* format) override {
         if (format == nullptr) return true;  // no format: an empty message
-        format_ = RewriteForTextArguments(format);
+        const size_t length = std::strlen(format);
+        if (length + 2 <= sizeof(short_format_)) {
+            RewriteForTextArgumentsInto(format, length, short_format_);
+            format_ = short_format_;
+            return true;
+        }
+        long_format_ = RewriteForTextArguments(format);
+        format_ = long_format_.get();
         return format_ != nullptr;
     }
     size_t Append(char* buffer, size_t capacity, size_t head_length) override {
         return AppendEventTextMessage(buffer, capacity, head_length,
-                                      format_ != nullptr ? format_.get() : "", texts_);
+                                      format_ != nullptr ? format_ : "", texts_);
     }
 
   private:
     const char* texts_[kTextArgumentCount];
-    OwnedText format_;
+    const char* format_ = nullptr;
+    char short_format_[512];
+    OwnedText long_format_;
 };
 
 }  // namespace

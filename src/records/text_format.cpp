@@ -20,28 +20,31 @@ size_t AppendFormatted(char* buffer, size_t capacity, size_t head_length, const 
 
 }  // namespace
 
+void RewriteForTextArgumentsInto(const char* format, size_t length, char* copy) {
+    std::memcpy(copy, format, length + 1);
+    char* const end = copy + length;
+    int conversions = 0;
+    for (char* at = copy; (at = static_cast<char*>(std::memchr(at, '%', end - at))) != nullptr;) {
+        if (conversions >= kTextArgumentCount) {
+            *at++ = '#';
+        } else if (at + 1 == end) {
+            at[1] = '%';
+            at[2] = '\0';
+            break;
+        } else {
+            at[1] = 's';
+            ++conversions;
+            at += 2;
+        }
+    }
+}
+
 OwnedText RewriteForTextArguments(const char* format) {
     if (format == nullptr) return OwnedText();
     const size_t length = std::strlen(format);
-    // One spare byte for the "%%" of a trailing single "%".
     char* copy = static_cast<char*>(std::malloc(length + 2));
     if (copy == nullptr) return OwnedText();
-    std::memcpy(copy, format, length + 1);
-    int conversions = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (copy[i] != '%') continue;
-        if (conversions >= kTextArgumentCount) {
-            copy[i] = '#';
-        } else if (i + 1 == length) {
-            copy[i + 1] = '%';
-            copy[i + 2] = '\0';
-            break;
-        } else {
-            copy[i + 1] = 's';
-            ++conversions;
-            ++i;
-        }
-    }
+    RewriteForTextArgumentsInto(format, length, copy);
     return OwnedText(copy);
 }
 

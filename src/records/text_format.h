@@ -17,6 +17,9 @@ inline constexpr int kTextArgumentCount = 10;
 // copy stays terminated and takes no text for it. Null when `format` is null
 // or the copy cannot be allocated.
 OwnedText RewriteForTextArguments(const char* format);
+// The same rewrite of the `length` bytes of `format` into `copy`, which holds
+// `length` + 2 bytes.
+void RewriteForTextArgumentsInto(const char* format, size_t length, char* copy);
 
 // AppendEventMessage (record_layout.h) with a rewritten format and the ten
 // texts, text 1 first.
