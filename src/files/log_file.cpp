@@ -6,12 +6,17 @@
 
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
+#include "platform/stream_write.h"
 
 namespace torin_log {
 
 namespace {
 
 constexpr int32_t kInitialMatchCapacity = 256;
+// The write buffer holds the longest record whole (an error record of up to
+// 20000 bytes), so that Write only copies and each Flush hands a record to
+// the operating system in one write call.
+constexpr size_t kWriteBufferSize = 32768;
 // The event-log text of a failed open is cut to this many characters.
 constexpr size_t kOpenFailureTextLength = 354;
 
@@ -39,6 +44,8 @@ CLogFile::~CLogFile() {
     mutex = nullptr;
     delete[] match_offsets;
     match_offsets = nullptr;
+    delete[] write_buffer;
+    write_buffer = nullptr;
 }
 
 FILE* CLogFile::Open(const char* new_path) {
@@ -63,6 +70,7 @@ FILE* CLogFile::Open(const char* new_path) {
         if (open_failures == 1) ReportOpenFailure(copy.get(), error_no);
         return nullptr;
     }
+    if (write_buffer == nullptr) write_buffer = new (std::nothrow) char[kWriteBufferSize];
     std::free(path);
     path = copy.release();
     stream = opened;
@@ -76,7 +84,8 @@ FILE* CLogFile::Open(const char* new_path) {
 
 bool CLogFile::Close() {
     if (stream == nullptr) return true;
-    bool closed = std::fclose(stream) == 0;
+    const bool written = WritePending();
+    bool closed = std::fclose(stream) == 0 && written;
     stream = nullptr;
     std::free(path);
     path = nullptr;
@@ -86,14 +95,22 @@ bool CLogFile::Close() {
 
 int CLogFile::Write(const void* data, int length) {
     if (stream == nullptr || data == nullptr || length <= 0) return 0;
-    // The stream was opened for appending, so the bytes land at the end of
-    // the file in any case; a positioning call is needed only after reading.
-    if (!stream_at_end) {
-        platform::SeekStream(stream, 0, SEEK_END);
-        stream_at_end = true;
+    const size_t count = static_cast<size_t>(length);
+    if (write_buffer != nullptr && count <= kWriteBufferSize - write_pending) {
+        std::memcpy(write_buffer + write_pending, data, count);
+        write_pending += count;
+        size += static_cast<int64_t>(count);
+        return length;
     }
-    size_t written = std::fwrite(data, 1, static_cast<size_t>(length), stream);
-    if (written < static_cast<size_t>(length)) {
+    // More than the buffer holds: what waits in it goes first, then these
+    // bytes straight away. The stream was opened for appending, so they land
+    // at the end of the file.
+    if (!WritePending()) {
+        DiscardUnwritten();
+        return 0;
+    }
+    const size_t written = platform::WriteToStreamFile(stream, data, count);
+    if (written < count) {
         DiscardUnwritten();
     } else {
         size += static_cast<int64_t>(written);
@@ -103,15 +120,22 @@ int CLogFile::Write(const void* data, int length) {
 
 bool CLogFile::Flush() {
     if (stream == nullptr) return true;
-    if (std::fflush(stream) == 0) return true;
+    if (WritePending()) return true;
     DiscardUnwritten();
     return false;
 }
 
+bool CLogFile::WritePending() {
+    if (write_pending == 0) return true;
+    const size_t pending = write_pending;
+    write_pending = 0;
+    return platform::WriteToStreamFile(stream, write_buffer, pending) == pending;
+}
+
 void CLogFile::DiscardUnwritten() {
-    // Whatever the stream still buffers would otherwise reach the file with
-    // a later record. Closing may push it once more, right behind the bytes
-    // that did get out; after the reopen nothing of it is left.
+    // Whatever is still buffered would otherwise reach the file with a later
+    // record. The reopen finds the end of what did get out.
+    write_pending = 0;
     if (path == nullptr) return;
     Open(path);
 }
@@ -121,6 +145,7 @@ uint32_t CLogFile::GetPosition() const {
 }
 
 bool CLogFile::SeekForReading(int64_t offset) {
+    if (stream != nullptr && !WritePending()) DiscardUnwritten();
     if (stream == nullptr) return false;
     stream_at_end = false;
     return platform::SeekStream(stream, offset, SEEK_SET);

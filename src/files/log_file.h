@@ -57,13 +57,16 @@ class CLogFile {
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
-    // Opens `path` for appending ("ab+"), continuing an existing file. Returns
-    // the stream, or null; the first failure of the object's lifetime is
-    // reported to the event log.
+    // Opens `path` for appending ("ab+"), continuing an existing file. The
+    // descriptor is not inherited by child processes. Returns the stream, or
+    // null; the first failure of the object's lifetime is reported to the
+    // event log.
     FILE* Open(const char* path);
     // True when no file was open or it closed cleanly; closed afterwards.
     bool Close();
     // Appends `length` bytes at the end; the count written (0 when closed).
+    // A record of up to the buffer's size (more than the longest record) is
+    // only copied: it reaches the file at Flush, in one write call.
     int Write(const void* data, int length);
     // Pushes buffered bytes to the operating system. False when they did not
     // all get there (a full disk); bytes that failed are dropped, never
@@ -76,10 +79,11 @@ class CLogFile {
     // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
 
-    // Positions the stream at `offset` from the start for reading. Whoever
-    // moves the stream (the error-log reader) does it through here, or sets
-    // stream_at_end to false after its own fseek: Write then returns to the
-    // end before it writes. False when closed or the seek failed.
+    // Positions the stream at `offset` from the start for reading, after
+    // handing over whatever Write still buffers, so that reading sees it.
+    // Whoever moves the stream (the error-log reader) does it through here,
+    // or sets stream_at_end to false after its own fseek; writing is not
+    // affected either way. False when closed or the seek failed.
     bool SeekForReading(int64_t offset);
 
     // ---- error-log reader (implemented with the reader) ----
@@ -112,12 +116,23 @@ class CLogFile {
     uint32_t open_failures = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
     // True while the stream is known to stand at the end in writing order
-    // (after Open and Write), so Write needs no positioning call.
+    // (after Open and Write). Write itself needs no positioning: it appends
+    // through the stream's descriptor, which the system keeps at the end.
     bool stream_at_end = false;
+    // Bytes written and not yet flushed, in the object's own buffer, which
+    // holds the longest record whole: Write copies into it and Flush hands
+    // it to the operating system in one call, past the stream's own buffer
+    // (which only serves reading). Allocated at the first open, kept for
+    // the object's lifetime; without it Write hands its bytes over at once.
+    char* write_buffer = nullptr;
+    size_t write_pending = 0;
 
   private:
-    // After a failed write or flush: drops what the stream still buffers by
-    // reopening the same file, and re-reads `size` from the file.
+    // Hands the buffered bytes to the operating system; false when not all
+    // of them got there.
+    bool WritePending();
+    // After a failed write or flush: drops what is still buffered and
+    // re-reads `size` from the file by reopening it.
     void DiscardUnwritten();
 };
 
