@@ -151,9 +151,11 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     log_->first_open_pending.store(false);
     EXPECT_EQ(WriteTen(1001), 0);  // the main log cannot be made ready
     EXPECT_EQ(WriteTen(77), 0);    // tried again under the same name: still not ready
+#ifdef __linux__
     ASSERT_EQ(rmdir(PathOf(".log").c_str()), 0);
     ASSERT_EQ(symlink("/dev/full", PathOf(".log").c_str()), 0);
     EXPECT_EQ(WriteTen(77), 3001);  // opened at last, but the disk takes no bytes
+#endif
     delete log_->log_file.exchange(nullptr);
     EXPECT_EQ(WriteTen(1001), 3003);
     EXPECT_EQ(log_->WriteEventText("Init", 1001, nullptr, nullptr, nullptr, nullptr, nullptr,
