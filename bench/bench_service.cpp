@@ -1,0 +1,137 @@
+#include "bench_service.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "plugin/log_ioc.h"
+#include "plugin/log_service.h"
+#include "torin_config/documents.h"
+
+namespace torin_bench {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "benchmark set-up: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string Catalogue() {
+    std::ostringstream text;
+    text << "<events><event no=\"" << kEventNo << "\" level=\"1\" module=\"" << kEventModule
+         << "\" description=\"" << kEventDescription << "\" effect=\"" << kEventEffect
+         << "\" stratage=\"" << kEventStratage << "\" format=\"" << kEventFormat
+         << "\"/></events>\n";
+    return text.str();
+}
+
+void Configure(torin_log::CLog* log, const char* section, const std::string& xml) {
+    ConfigNode* root = torin_config::LoadText(xml.c_str());
+    if (root == nullptr || log->ioc->Configure(section, root) != 1) {
+        Fail(std::string("the ") + section + " section is refused");
+    }
+}
+
+bool IsTimeStampLine(const char* line, size_t length) {
+    static const char kShape[] = "[0000-00-00 00:00:00]";
+    if (length != sizeof(kShape) - 1) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (kShape[i] == '0' ? !digit : line[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ILogService* StartService() {
+    unsetenv("TORIN_HOME");
+    std::ofstream("log.xml") << Catalogue();
+    torin_log::CLog* log = torin_log::GetLogServiceInstance();
+    if (log == nullptr) Fail("no service object");
+    Configure(log, "plugin", "<plugin><args cfgfile=\"log.xml\"/></plugin>");
+    Configure(log, "pub",
+              "<pub><AppInfo AppName=\"Bench\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"1\"/></pub>");
+    if (log->log_file.load() == nullptr || log->catalogue.count(kEventNo) == 0) {
+        Fail("the service did not start");
+    }
+    return log;
+}
+
+const std::vector<char>& Packet() {
+    static const std::vector<char> packet = [] {
+        std::vector<char> bytes(kPacketLength);
+        for (int i = 0; i < kPacketLength; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+        return bytes;
+    }();
+    return packet;
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& directory,
+                                            const std::string& extension) {
+    std::vector<std::string> paths;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return paths;
+    while (dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+            paths.push_back(directory + "/" + name);
+        }
+    }
+    closedir(listing);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+int64_t CountRecords(const std::vector<std::string>& paths) {
+    int64_t records = 0;
+    for (const std::string& path : paths) {
+        const std::string text = ReadWholeFile(path);
+        size_t begin = 0;
+        while (begin < text.size()) {
+            const char* end = static_cast<const char*>(
+                std::memchr(text.data() + begin, '\n', text.size() - begin));
+            const size_t length =
+                end != nullptr ? end - (text.data() + begin) : text.size() - begin;
+            if (IsTimeStampLine(text.data() + begin, length)) ++records;
+            begin += length + 1;
+        }
+    }
+    return records;
+}
+
+void TruncateFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (truncate(path.c_str(), 0) != 0) Fail("cannot empty " + path);
+    }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+const char* TakeFlag(int* argc, char** argv, const char* name) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+            const char* value = argv[i] + length + 1;
+            for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+            --*argc;
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace torin_bench
