@@ -162,6 +162,27 @@ TEST_F(ReliabilityDiskFaults, APacketCutShortIsNotFetchedFromTheNextPacketsBytes
     EXPECT_EQ(next.packet, torin_test::PacketOf("0:2"));
 }
 
+// The error log fills up in the middle of a record, which is then reported
+// as not written. Once there is room again, the records written after it
+// must still be found by the queries, not swallowed by the cut one.
+TEST_F(ReliabilityDiskFaults, ARecordCutShortDoesNotHideTheRecordsAfterIt) {
+    const std::string long_text = "sys 0:0" + std::string(15000, 'x');
+    ASSERT_EQ(log_->WriteSysErrorData("p", 1, 7, "Worker", 0, long_text.c_str(), 0, "busy"), 1);
+    struct stat info {};
+    ASSERT_EQ(stat(PathOf(".biz").c_str(), &info), 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(info.st_size) + 100);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(torin_test::WriteRecord(log_, RecordKind::kSysError, "0:1"), 0);
+    }
+    EXPECT_EQ(torin_test::WriteRecord(log_, RecordKind::kSysError, "0:2"), 1);
+    EXPECT_EQ(torin_test::WriteRecord(log_, RecordKind::kSysError, "0:3"), 1);
+
+    EXPECT_EQ(CountSysErrors(), 3);
+    EXPECT_EQ(FetchSysError(1).err_info, "sys 0:2\n");
+    EXPECT_EQ(FetchSysError(2).packet, torin_test::PacketOf("0:3"));
+}
+
 // ---- a regular file where the log directory should be ----
 
 TEST_F(ReliabilityDiskFaults, ALogPathThatIsAFileFailsOnlyTheFilesNotYetOpen) {

@@ -29,6 +29,15 @@ void ReportOpenFailure(const char* path, int32_t error_no) {
     ReportToEventLog(kEventSourceName, text, nullptr, true);
 }
 
+// Whether the last byte of the non-empty file of `stream` is a line feed;
+// leaves the stream at the end.
+bool EndsWithLineFeed(FILE* stream) {
+    int last = EOF;
+    if (platform::SeekStream(stream, -1, SEEK_END)) last = std::fgetc(stream);
+    platform::SeekStream(stream, 0, SEEK_END);
+    return last == '\n';
+}
+
 }  // namespace
 
 CLogFile::CLogFile(const char* path) {
@@ -78,6 +87,7 @@ FILE* CLogFile::Open(const char* new_path) {
     int64_t end = -1;
     if (platform::SeekStream(stream, 0, SEEK_END)) end = platform::StreamPosition(stream);
     size = end > 0 ? end : 0;
+    ends_inside_line = size > 0 && !EndsWithLineFeed(stream);
     stream_at_end = true;
     return stream;
 }
@@ -100,6 +110,7 @@ int CLogFile::Write(const void* data, int length) {
         std::memcpy(write_buffer + write_pending, data, count);
         write_pending += count;
         size += static_cast<int64_t>(count);
+        ends_inside_line = static_cast<const char*>(data)[count - 1] != '\n';
         return length;
     }
     // More than the buffer holds: what waits in it goes first, then these
@@ -114,6 +125,7 @@ int CLogFile::Write(const void* data, int length) {
         DiscardUnwritten();
     } else {
         size += static_cast<int64_t>(written);
+        ends_inside_line = static_cast<const char*>(data)[count - 1] != '\n';
     }
     return static_cast<int>(written);
 }

@@ -126,6 +126,13 @@ class CLogFile {
     // the object's lifetime; without it Write hands its bytes over at once.
     char* write_buffer = nullptr;
     size_t write_pending = 0;
+    // True when the file's last byte is not a line feed: a record was cut
+    // short there (by a full disk, or by the process ending in the middle of
+    // a write) and the next bytes would continue its line. Found at Open and
+    // kept by Write. The writers of text records then begin their next record
+    // with a line feed, so that it starts a line of its own and the error-log
+    // reader finds it.
+    bool ends_inside_line = false;
 
   private:
     // Hands the buffered bytes to the operating system; false when not all

@@ -6,13 +6,23 @@
 
 namespace torin_log {
 
-bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+bool WriteStep::WriteBlock(CLogFile& file, const char* bytes, size_t length) {
     const int expected = static_cast<int>(length);
-    const bool whole = file.Write(record, expected) == expected;
+    const bool whole = file.Write(bytes, expected) == expected;
     // Flush even after a short write, so that what the stream still holds
     // does not reach the file later inside another record.
     const bool flushed = file.Flush();
     return whole && flushed;
+}
+
+bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+    // After a record cut short the file ends inside its line; without the
+    // line feed this record would continue that line, and the error-log
+    // reader, which finds records by their first line, would take the two
+    // for one. The line feed is buffered with the record: still one write
+    // call.
+    if (file.ends_inside_line) file.Write("\n", 1);
+    return WriteBlock(file, record, length);
 }
 
 bool WriteStep::PrepareErrorLog() {
@@ -30,7 +40,7 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
     const int32_t position = static_cast<int32_t>(packet_file->size + 1);
     if (length > 0 &&
-        !WriteWhole(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
+        !WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
         return 0;
     }
     return position;

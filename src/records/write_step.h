@@ -50,8 +50,12 @@ class WriteStep {
     int WriteToMainLog(CLogFile& main_log, const char* record, size_t length, int32_t copy_level);
 
     // One Write and one Flush of the whole record; true when every byte
-    // reached the operating system.
+    // reached the operating system. When the file ends inside a line (an
+    // earlier record was cut short), a line feed goes first, so that the
+    // record begins a line of its own.
     static bool WriteWhole(CLogFile& file, const char* record, size_t length);
+    // One Write and one Flush of `length` bytes as they are (packets).
+    static bool WriteBlock(CLogFile& file, const char* bytes, size_t length);
 
     // A level that asks for no copy.
     static constexpr int32_t kNoCopy = -1;
