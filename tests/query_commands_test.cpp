@@ -60,6 +60,7 @@ SysErrorFields Record(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
     fields.err_info = "error " + std::to_string(err_no);
     fields.sys_err_info = "system " + std::to_string(sys_err_no);
     fields.location = "at " + std::to_string(function_id);
+    fields.file_name = "packets.bin";  // the packet file UsePackets opens
     return fields;
 }
 

@@ -391,4 +391,30 @@ TEST_F(ReliabilityLoad, PieceModeRollsOverAndDeletesDuringTheLoad) {
             std::to_string(tally_.packets_empty) + " without their rolled-over packet)");
 }
 
+// The packet file rolls over on its own, by the size of the packets: a
+// record whose packet lay in an earlier piece must not be answered with the
+// bytes that now lie at its place in the current piece.
+TEST_F(ReliabilityLoad, AFetchNeverGivesThePacketOfAnotherPiece) {
+    Start(true, 4, 32 * 1024);
+    const std::string first_packet = torin_test::PacketOf("0:0");
+    ASSERT_EQ(torin_test::WriteRecord(log_, RecordKind::kSysError, "0:0"), 1);
+    const std::string big(20000, 'B');
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(log_->WriteSysErrorData(big.data(), static_cast<int>(big.size()), 7, "Worker", 1,
+                                          "big", 2, "busy"),
+                  1);
+    }
+    // The packet file has moved to its second piece, the error log has not.
+    ASSERT_EQ(log_->sequence[torin_log::kKindBin], 1u);
+    ASSERT_EQ(log_->sequence[torin_log::kKindBiz], 0u);
+
+    MemoryManagementRequest request{{"function_id", 5}, {"fun", 7}, {"index", 0}};
+    torin_test::Answer answer = torin_test::Manage(request);
+    ASSERT_EQ(answer.response.Rows().size(), 1u);
+    EXPECT_EQ(Field(answer.response, "BizErrinfo")->text, "sys 0:0\n");
+    const std::string packet = Field(answer.response, "ReqPack")->text;
+    EXPECT_TRUE(packet.empty() || packet == first_packet)
+        << "got " << packet.size() << " bytes: " << packet.substr(0, 16);
+}
+
 }  // namespace

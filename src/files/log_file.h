@@ -98,6 +98,9 @@ class CLogFile {
     struct ReaderStorage {
         OwnedText window;  // read buffer, allocated on first use
         OwnedText time_line, location_text, err_info, sys_err_info;  // of detail_record
+        // The "File Name" value of the record detail_record holds, without its
+        // line feed: the packet file that record's packet went to.
+        OwnedText packet_file_name;
         OwnedText counted_path;  // the error log the last count walked
         bool counted = false;    // match_offsets describe a count
     };

@@ -150,7 +150,17 @@ DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
                      function_id - value(location))) {
         return nullptr;
     }
-    if (find(value(function_id), kFileNameLabel) == kNoLabel) return nullptr;
+    size_t file_name = find(value(function_id), kFileNameLabel);
+    if (file_name == kNoLabel) return nullptr;
+    // The packet file the record names, up to the end of its line; a fetch
+    // reads the packet only from that file.
+    size_t file_name_end = value(file_name);
+    while (file_name_end < length && text[file_name_end] != '\n') ++file_name_end;
+    char* packet_file_name = nullptr;
+    if (!ReplaceText(held.packet_file_name, packet_file_name, text + value(file_name),
+                     file_name_end - value(file_name))) {
+        return nullptr;
+    }
 
     // The packet's place is searched from the start of the record.
     size_t packet_location = find(0, kPacketLocationLabel);

@@ -50,13 +50,20 @@ void CopyErrorLogDate(CLogManager* manager, char (&date)[kDateLength + 1]) {
     date[length] = '\0';
 }
 
-// The packet a record points to, read from the packet file open now: at most
-// the bytes the file holds from the recorded place.
-void AddPacket(CLogManager* manager, const DetailRecord& record, ManagementResponse* response) {
+// The packet a record points to, read from the packet file open now when it
+// is the file the record names (`packet_file_name`): at most the bytes the
+// file holds from the recorded place. Once the packet file has moved on (a
+// rollover of its own, a new day) the same place holds another record's
+// packet, so none is given.
+void AddPacket(CLogManager* manager, const DetailRecord& record, const char* packet_file_name,
+               ManagementResponse* response) {
     static const char kNoBytes[1] = {0};
     CLogFile* bin_file = manager->owner->bin_file.load(std::memory_order_acquire);
+    const char* open_path = bin_file != nullptr ? bin_file->GetPath() : nullptr;
+    const bool named_file = open_path != nullptr && packet_file_name != nullptr &&
+                            std::strcmp(open_path, packet_file_name) == 0;
     int32_t available = 0;
-    if (bin_file != nullptr && record.packet_length > 0) {
+    if (named_file && record.packet_length > 0) {
         available = bin_file->AvailablePacketBytes(record.packet_location, record.packet_length);
     }
     char* buffer = available > 0
@@ -132,7 +139,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     response->AddString(text(record->sys_err_info));
     response->AddString(text(record->location_text));
     response->AddInt(record->function_no);
-    AddPacket(manager, *record, response);
+    AddPacket(manager, *record, biz_file->reader_storage.packet_file_name.get(), response);
     return 0;
 }
 
