@@ -94,6 +94,11 @@ public:
 
     void SetMakerMissing(bool missing) { maker_missing_.store(missing); }
 
+    void ReleaseDocuments() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        documents_.clear();
+    }
+
     ConfigNode* Load(bool from_file, const char* source) {
         if (source == nullptr) return nullptr;
         auto document = std::make_unique<Document>();
@@ -135,5 +140,7 @@ ConfigNode* LoadText(const char* text) { return TheServer().Load(false, text); }
 ConfigNode* LoadFile(const char* path) { return TheServer().Load(true, path); }
 
 void SetMakerMissing(bool missing) { TheServer().SetMakerMissing(missing); }
+
+void ReleaseDocuments() { TheServer().ReleaseDocuments(); }
 
 }  // namespace torin_config

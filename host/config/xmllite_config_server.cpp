@@ -205,6 +205,11 @@ class Server final : public ConfigServer {
 
     void SetMakerMissing(bool missing) { maker_missing_.store(missing); }
 
+    void ReleaseDocuments() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        documents_.clear();
+    }
+
     ConfigNode* Load(bool from_file, const char* source) {
         if (source == nullptr) return nullptr;
         try {
@@ -254,6 +259,10 @@ ConfigNode* LoadFile(const char* path) {
 
 void SetMakerMissing(bool missing) {
     TheServer().SetMakerMissing(missing);
+}
+
+void ReleaseDocuments() {
+    TheServer().ReleaseDocuments();
 }
 
 }  // namespace torin_config

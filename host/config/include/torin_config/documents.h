@@ -18,6 +18,11 @@ TORIN_CONFIG_API ConfigNode* LoadFile(const char* path);
 // can exercise a framework without a configuration maker.
 TORIN_CONFIG_API void SetMakerMissing(bool missing);
 
+// Frees every document loaded so far; the nodes handed out for them are gone
+// with them. For a program that loads document after document and keeps no
+// node (a fuzzer), so that memory does not grow with every document.
+TORIN_CONFIG_API void ReleaseDocuments();
+
 }  // namespace torin_config
 
 #endif

@@ -1,0 +1,159 @@
+// The error-log reader over an arbitrary error log and packet file: the
+// count, every match, the packets read back, parses at arbitrary offsets,
+// and the two query commands through the management object.
+//
+// Input: three signed bytes (the keys; 0 matches every record), a 16-bit
+// little-endian length of the error log's part, the error log's bytes, then
+// the packet file's bytes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files/log_file.h"
+#include "fuzz_support.h"
+#include "manager/log_manager.h"
+#include "plugin/log_service.h"
+#include "torin_packets/packets.h"
+
+namespace {
+
+using torin_log::CBizLogFile;
+using torin_log::CLogFile;
+using torin_log::DetailRecord;
+
+constexpr size_t kHeaderSize = 5;
+
+CBizLogFile* error_log = nullptr;
+CLogFile* packet_file = nullptr;
+std::string error_log_path;
+std::string packet_file_path;
+
+// Opens the two files afresh, with the reader's state of a new service.
+void OpenFiles() {
+    error_log->Close();
+    packet_file->Close();
+    error_log->match_count = 0;
+    error_log->reader_storage.counted = false;
+    for (int32_t& key : error_log->query_keys) key = -1;
+    FUZZ_CHECK(error_log->Open(error_log_path.c_str()) != nullptr);
+    FUZZ_CHECK(packet_file->Open(packet_file_path.c_str()) != nullptr);
+}
+
+bool IsTerminated(const char* text) {
+    return text != nullptr && std::strlen(text) < (1u << 20);
+}
+
+// A match parsed in full: its texts are whole texts, and its packet comes
+// from the place the record names, no more than the record's length.
+void CheckMatch(const DetailRecord& record, const std::string& packets) {
+    FUZZ_CHECK(CBizLogFile::IsTimeStampLine(record.time_line));
+    FUZZ_CHECK(IsTerminated(record.location_text));
+    FUZZ_CHECK(IsTerminated(record.err_info));
+    FUZZ_CHECK(IsTerminated(record.sys_err_info));
+    int32_t available =
+        packet_file->AvailablePacketBytes(record.packet_location, record.packet_length);
+    FUZZ_CHECK(available >= 0 && available <= std::max(record.packet_length, 0));
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(available) + 1));
+    FUZZ_CHECK(buffer != nullptr);
+    int32_t read = packet_file->ReadPacket(buffer, record.packet_location, available);
+    FUZZ_CHECK(read >= 0 && read <= available);
+    if (read > 0) {
+        size_t first = static_cast<size_t>(record.packet_location) - 1;
+        FUZZ_CHECK(first + static_cast<size_t>(read) <= packets.size());
+        FUZZ_CHECK(std::memcmp(buffer, packets.data() + first, static_cast<size_t>(read)) == 0);
+    }
+    std::free(buffer);
+    char small[16];
+    int32_t wanted = std::min<int32_t>(record.packet_length, sizeof(small));
+    FUZZ_CHECK(packet_file->ReadPacket(small, record.packet_location, wanted) <=
+               std::max(wanted, 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    torin_fuzz::EnterScratchDirectory(argc, argv);
+    // Relative to the scratch directory, so that a record's File Name can
+    // name the packet file ("e.bin") and a fetch reads its packet.
+    error_log_path = "e.biz";
+    packet_file_path = "e.bin";
+    error_log = new CBizLogFile;
+    packet_file = new CLogFile;
+    torin_log::CLog* log = torin_log::GetLogServiceInstance();
+    FUZZ_CHECK(log != nullptr && log->manager != nullptr);
+    log->biz_file.store(error_log);
+    log->bin_file.store(packet_file);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < kHeaderSize) return 0;
+    const int32_t keys[3] = {static_cast<int8_t>(data[0]), static_cast<int8_t>(data[1]),
+                             static_cast<int8_t>(data[2])};
+    size_t error_log_size = std::min<size_t>(data[3] | (data[4] << 8), size - kHeaderSize);
+    const char* bytes = reinterpret_cast<const char*>(data) + kHeaderSize;
+    const std::string errors(bytes, error_log_size);
+    const std::string packets(bytes + error_log_size, size - kHeaderSize - error_log_size);
+    torin_fuzz::WriteBytes(error_log_path, errors.data(), errors.size());
+    torin_fuzz::WriteBytes(packet_file_path, packets.data(), packets.size());
+    OpenFiles();
+
+    // The count and every match it found, and the indexes just outside.
+    const int32_t count = error_log->CountMatches(keys[0], keys[1], keys[2]);
+    FUZZ_CHECK(count >= 0 && count == error_log->match_count);
+    FUZZ_CHECK(count <= error_log->match_capacity);
+    for (int32_t index = -1; index <= count; ++index) {
+        DetailRecord* record = error_log->GetMatch(keys[0], keys[1], keys[2], index);
+        if (index < 0 || index == count) {
+            FUZZ_CHECK(record == nullptr);
+        } else if (record != nullptr) {
+            CheckMatch(*record, packets);
+        }
+    }
+    // Other keys count anew before they pick.
+    if (DetailRecord* record = error_log->GetMatch(keys[0] + 1, keys[1], keys[2], 0)) {
+        CheckMatch(*record, packets);
+    }
+    // Parses at places where no record need begin.
+    for (uint32_t offset : {uint32_t{1}, static_cast<uint32_t>(error_log_size / 2),
+                            static_cast<uint32_t>(error_log_size)}) {
+        error_log->ParseSummaryAt(offset);
+        if (DetailRecord* record = error_log->ParseDetailAt(offset)) CheckMatch(*record, packets);
+    }
+    static_cast<void>(CBizLogFile::IsTimeStampLine(errors.c_str()));
+
+    // The same through the commands: the count answers what the reader
+    // counted, and no packet is longer than the packet file.
+    torin_log::CLog* log = torin_log::GetLogServiceInstance();
+    torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
+                                                         {"fun", keys[0]},
+                                                         {"business_error", keys[1]},
+                                                         {"system_error", keys[2]}};
+    torin_packets::RecordingManagementResponse counted;
+    FUZZ_CHECK(log->manager->HandleRequest(&count_request, &counted) == 0);
+    const auto* answered = counted.Find(0, "count");
+    FUZZ_CHECK(answered != nullptr && answered->number == count);
+    for (int32_t index = 0; index < std::min<int32_t>(count, 8); ++index) {
+        torin_packets::MemoryManagementRequest fetch{{"function_id", 5},
+                                                     {"fun", keys[0]},
+                                                     {"business_error", keys[1]},
+                                                     {"system_error", keys[2]},
+                                                     {"index", index}};
+        torin_packets::RecordingManagementResponse fetched;
+        FUZZ_CHECK(log->manager->HandleRequest(&fetch, &fetched) == 0);
+        // The packet given is the bytes at the record's place, and only
+        // when the record names the packet file.
+        if (const auto* packet = fetched.Find(0, "ReqPack")) {
+            const DetailRecord& record = error_log->detail_record;
+            const char* named = error_log->reader_storage.packet_file_name.get();
+            if (named == nullptr || packet_file_path != named) FUZZ_CHECK(packet->text.empty());
+            if (!packet->text.empty()) {
+                const size_t first = static_cast<size_t>(record.packet_location) - 1;
+                FUZZ_CHECK(packets.compare(first, packet->text.size(), packet->text) == 0);
+            }
+        }
+    }
+    return 0;
+}
