@@ -1,12 +1,11 @@
 // torin_config on pugixml. Attribute and element texts are handed through as
 // the file's bytes; pugixml is asked not to convert encodings so the host's
 // code page passes unchanged.
-#include <pugixml.hpp>
-
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <pugixml.hpp>
 #include <unordered_map>
 
 #include "torin/config.h"
@@ -17,7 +16,7 @@ namespace {
 class Document;
 
 class Node final : public ConfigNode {
-public:
+  public:
     Node(Document* document, pugi::xml_node node) : document_(document), node_(node) {}
 
     ConfigNode* GetChild(const char* name) override;
@@ -30,7 +29,7 @@ public:
     ConfigNode* GetFirstChild() override;
     ConfigNode* GetNextSibling() override;
 
-private:
+  private:
     Document* document_;
     pugi::xml_node node_;
 };
@@ -38,7 +37,7 @@ private:
 // One parsed document with the node objects handed out for it. Each element
 // gets one Node, created on first use and kept with the document.
 class Document {
-public:
+  public:
     pugi::xml_document& xml() { return xml_; }
 
     ConfigNode* Wrap(pugi::xml_node node) {
@@ -52,7 +51,7 @@ public:
         return wrapped;
     }
 
-private:
+  private:
     pugi::xml_document xml_;
     std::mutex mutex_;
     std::deque<Node> storage_;
@@ -69,9 +68,13 @@ ConfigNode* Node::GetChild(const char* name) {
     return document_->Wrap(node_.child(name));
 }
 
-ConfigNode* Node::GetFirstChild() { return document_->Wrap(NextElement(node_.first_child())); }
+ConfigNode* Node::GetFirstChild() {
+    return document_->Wrap(NextElement(node_.first_child()));
+}
 
-ConfigNode* Node::GetNextSibling() { return document_->Wrap(NextElement(node_.next_sibling())); }
+ConfigNode* Node::GetNextSibling() {
+    return document_->Wrap(NextElement(node_.next_sibling()));
+}
 
 // Texts stay the bytes of the file: encoding_utf8 makes pugixml copy them
 // without conversion, whatever code page the host wrote them in.
@@ -80,16 +83,16 @@ constexpr unsigned kParseOptions = pugi::parse_default;
 class Server;
 
 class Maker final : public ConfigMaker {
-public:
+  public:
     explicit Maker(Server* server) : server_(server) {}
     ConfigNode* LoadDocument(const char* path, const char* options) override;
 
-private:
+  private:
     Server* server_;
 };
 
 class Server final : public ConfigServer {
-public:
+  public:
     ConfigMaker* GetConfigMaker() override { return maker_missing_.load() ? nullptr : &maker_; }
 
     void SetMakerMissing(bool missing) { maker_missing_.store(missing); }
@@ -113,7 +116,7 @@ public:
         return documents_.back()->Wrap(root);
     }
 
-private:
+  private:
     Maker maker_{this};
     std::atomic<bool> maker_missing_{false};
     std::mutex mutex_;
@@ -131,16 +134,26 @@ Server& TheServer() {
 
 }  // namespace
 
-ConfigServer* GetCfgSvrInstance() { return &TheServer(); }
+ConfigServer* GetCfgSvrInstance() {
+    return &TheServer();
+}
 
 namespace torin_config {
 
-ConfigNode* LoadText(const char* text) { return TheServer().Load(false, text); }
+ConfigNode* LoadText(const char* text) {
+    return TheServer().Load(false, text);
+}
 
-ConfigNode* LoadFile(const char* path) { return TheServer().Load(true, path); }
+ConfigNode* LoadFile(const char* path) {
+    return TheServer().Load(true, path);
+}
 
-void SetMakerMissing(bool missing) { TheServer().SetMakerMissing(missing); }
+void SetMakerMissing(bool missing) {
+    TheServer().SetMakerMissing(missing);
+}
 
-void ReleaseDocuments() { TheServer().ReleaseDocuments(); }
+void ReleaseDocuments() {
+    TheServer().ReleaseDocuments();
+}
 
 }  // namespace torin_config

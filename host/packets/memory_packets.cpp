@@ -16,7 +16,9 @@ MemoryRequestPacket::MemoryRequestPacket(std::string bytes, int function_id)
     SetFunctionId(function_id);
 }
 
-void MemoryRequestPacket::SetFunctionId(int function_id) { parts_[5] = IntPart({function_id}); }
+void MemoryRequestPacket::SetFunctionId(int function_id) {
+    parts_[5] = IntPart({function_id});
+}
 
 void MemoryRequestPacket::SetPart(int index, std::vector<int> values) {
     parts_[index] = IntPart(std::move(values));

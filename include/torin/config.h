@@ -14,7 +14,7 @@
 #endif
 
 class ConfigNode {
-public:
+  public:
     // The child element of that name, or null.
     virtual ConfigNode* GetChild(const char* name) = 0;
     // The value of that name, or null when absent.
@@ -29,7 +29,7 @@ public:
 };
 
 class ConfigMaker {
-public:
+  public:
     // The root element of the document at `path`, or null when it cannot be
     // read or parsed.
     virtual ConfigNode* LoadDocument(const char* path, const char* options) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class ConfigServer {
-public:
+  public:
     virtual ConfigMaker* GetConfigMaker() = 0;
     virtual ~ConfigServer() = default;
 };

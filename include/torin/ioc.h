@@ -10,11 +10,11 @@
 #include "torin/known.h"
 
 class IIoC : public IKnown {
-public:
+  public:
     virtual int Configure(const char* section, ConfigNode* node) = 0;
     virtual int Reserved(void* first, void* second) = 0;
 
-protected:
+  protected:
     ~IIoC() = default;
 };
 

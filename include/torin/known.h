@@ -9,12 +9,12 @@
 #define TORIN_KNOWN_H
 
 class IKnown {
-public:
+  public:
     virtual int QueryInterface(const char* id, IKnown** object) = 0;
     virtual int AddRef() = 0;
     virtual int Release() = 0;
 
-protected:
+  protected:
     ~IKnown() = default;
 };
 

@@ -19,7 +19,7 @@
 #include "torin/packets.h"
 
 class ILogService : public IKnown {
-public:
+  public:
     // Catalogue event `event_no` with printf-style values matching the
     // definition's format. Takes the lock of the main log.
     virtual int WriteEvent(const char* location, int event_no, ...) = 0;
@@ -34,12 +34,10 @@ public:
     // released before the call returns, whatever the result.
     virtual int WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
                                LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
-                               LogTextArg* a7, LogTextArg* a8, LogTextArg* a9,
-                               LogTextArg* a10) = 0;
+                               LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) = 0;
     // Business exception record (".bizx", or ".log" with AddBizExToLog).
-    virtual int WriteBizException(int level, const char* location, int err_no,
-                                  const char* err_info, int sys_err_no, const char* sys_err_info,
-                                  int function_id) = 0;
+    virtual int WriteBizException(int level, const char* location, int err_no, const char* err_info,
+                                  int sys_err_no, const char* sys_err_info, int function_id) = 0;
     // Business error record; `packet` may be null, `info` is required.
     virtual int WriteBizError(RequestPacket* packet, BizErrorInfo* info) = 0;
     // System error record from raw packet bytes.
@@ -47,7 +45,7 @@ public:
                                   const char* location, int err_no, const char* err_info,
                                   int sys_err_no, const char* sys_err_info) = 0;
 
-protected:
+  protected:
     ~ILogService() = default;
 };
 

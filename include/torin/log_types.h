@@ -29,12 +29,12 @@ enum LogLevel : int32_t {
 
 // Results of the writing operations.
 enum WriteResult : int32_t {
-    kWriteNothing = 0,       // nothing written: missing argument or file not ready
-    kWriteOk = 1,            // written, or dropped by a level threshold
-    kWriteShort = 3001,      // a write to ".log", ".err" or ".warning" was short
-    kWriteNoFile = 3003,     // the record's file object does not exist yet
-    kWriteNoBuffer = 3006,   // internal: no buffer to format into
-    kWriteTooLong = 3007,    // time stamp or event block does not fit the buffer
+    kWriteNothing = 0,      // nothing written: missing argument or file not ready
+    kWriteOk = 1,           // written, or dropped by a level threshold
+    kWriteShort = 3001,     // a write to ".log", ".err" or ".warning" was short
+    kWriteNoFile = 3003,    // the record's file object does not exist yet
+    kWriteNoBuffer = 3006,  // internal: no buffer to format into
+    kWriteTooLong = 3007,   // time stamp or event block does not fit the buffer
 };
 
 // Results of Configure.

@@ -10,12 +10,12 @@
 #include "torin/packets.h"
 
 class IManager : public IKnown {
-public:
+  public:
     virtual int HandleRequest(ManagementRequest* request, ManagementResponse* response) = 0;
     virtual int Reserved(void* argument) = 0;
     virtual int OnEvent(int code, int first, int second) = 0;
 
-protected:
+  protected:
     ~IManager() = default;
 };
 

@@ -7,13 +7,13 @@
 #define TORIN_PACKETS_H
 
 class PacketPart {
-public:
+  public:
     virtual int GetIntAt(int index) = 0;
     virtual ~PacketPart() = default;
 };
 
 class RequestPacket {
-public:
+  public:
     // Part 5, integer 0, is the request's function id.
     virtual PacketPart* GetPart(int index) = 0;
     // The raw bytes (or null) and their count.
@@ -22,7 +22,7 @@ public:
 };
 
 class ManagementRequest {
-public:
+  public:
     // -1 when the request has no field of that name.
     virtual int FindField(const char* name) = 0;
     virtual int GetInt(const char* name) = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class ManagementResponse {
-public:
+  public:
     // Declares the next field: type 'S' text, 'I' integer, 'R' raw bytes.
     virtual int AddField(const char* name, char type, int width, int scale) = 0;
     // Values are added in field order, one row after another.

@@ -14,10 +14,10 @@
 struct LogServiceInfo {
     const char* identifier;
     uint32_t version;
-    int (*init_entry)(void*, void*);   // start-up; 0 done (or done before), -1 failed
-    void* (*get_instance_entry)();     // the service object, an ILogService*
-    int (*aux_entry)(void*);           // returns 0
-    const char* build_time;            // "Mmm dd yyyy hh:mm:ss"
+    int (*init_entry)(void*, void*);  // start-up; 0 done (or done before), -1 failed
+    void* (*get_instance_entry)();    // the service object, an ILogService*
+    int (*aux_entry)(void*);          // returns 0
+    const char* build_time;           // "Mmm dd yyyy hh:mm:ss"
 };
 
 #if defined(_WIN32)

@@ -31,7 +31,7 @@ inline constexpr size_t kFileNameCapacity = 1024;
 inline constexpr size_t kFilePrefixMaxLength = 127;
 
 class CLogManager final : public IManager {
-public:
+  public:
     explicit CLogManager(CLog* owner);
 
     int QueryInterface(const char* id, IKnown** object) override;

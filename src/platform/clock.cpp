@@ -13,6 +13,8 @@ time_t CurrentTime() {
     return clock != nullptr ? clock() : std::time(nullptr);
 }
 
-void SetClockForTesting(ClockFunction clock) { test_clock.store(clock); }
+void SetClockForTesting(ClockFunction clock) {
+    test_clock.store(clock);
+}
 
 }  // namespace torin_log::platform

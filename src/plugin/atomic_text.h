@@ -16,7 +16,7 @@
 namespace torin_log {
 
 class AtomicText {
-public:
+  public:
     AtomicText() = default;
     explicit AtomicText(const char* initial) { Set(initial); }
     ~AtomicText();
@@ -36,7 +36,7 @@ public:
     // the text is then none.
     bool Set(const char* text, size_t max_length = static_cast<size_t>(-1));
 
-private:
+  private:
     std::atomic<const char*> current_{nullptr};
     std::mutex versions_mutex_;  // guards versions_ (writers only)
     std::vector<char*> versions_;

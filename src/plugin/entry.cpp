@@ -25,9 +25,13 @@ void* GetLogServiceInstanceEntry() {
     return static_cast<ILogService*>(GetLogServiceInstance());
 }
 
-int InitBizLogService(void*, void*) { return 0; }
+int InitBizLogService(void*, void*) {
+    return 0;
+}
 
-int LogServiceAux(void*) { return 0; }
+int LogServiceAux(void*) {
+    return 0;
+}
 
 }  // namespace torin_log
 

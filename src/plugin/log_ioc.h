@@ -7,7 +7,7 @@
 namespace torin_log {
 
 class CLogIoC final : public IIoC {
-public:
+  public:
     int QueryInterface(const char* id, IKnown** object) override;
     int AddRef() override { return 1; }
     int Release() override { return 1; }

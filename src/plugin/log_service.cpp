@@ -98,7 +98,9 @@ CLogFile* CLog::FileOfKind(int kind) const {
     }
 }
 
-CLog* ExistingLogService() { return the_service.load(std::memory_order_acquire); }
+CLog* ExistingLogService() {
+    return the_service.load(std::memory_order_acquire);
+}
 
 CLog* GetLogServiceInstance() {
     CLog* service = the_service.load(std::memory_order_acquire);

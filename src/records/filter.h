@@ -13,7 +13,7 @@
 namespace torin_log {
 
 class CFilter {
-public:
+  public:
     CFilter() = default;
     virtual ~CFilter();
     CFilter(const CFilter&) = delete;

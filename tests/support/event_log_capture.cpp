@@ -24,7 +24,9 @@ EventLogCapture::EventLogCapture() {
     torin_log::platform::SetEventLogSinkForTesting(Capture);
 }
 
-EventLogCapture::~EventLogCapture() { torin_log::platform::SetEventLogSinkForTesting(nullptr); }
+EventLogCapture::~EventLogCapture() {
+    torin_log::platform::SetEventLogSinkForTesting(nullptr);
+}
 
 std::vector<EventLogEntry> EventLogCapture::entries() const {
     std::lock_guard<std::mutex> lock(entries_mutex);

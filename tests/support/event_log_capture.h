@@ -15,7 +15,7 @@ struct EventLogEntry {
 
 // While it lives, entries are collected here instead of reaching syslog.
 class EventLogCapture {
-public:
+  public:
     EventLogCapture();
     ~EventLogCapture();
     std::vector<EventLogEntry> entries() const;

@@ -81,8 +81,12 @@ void CloseDir(void* handle) {
     delete listing;
 }
 
-int32_t GetErrorNo() { return errno; }
+int32_t GetErrorNo() {
+    return errno;
+}
 
-struct tm* localtime_r(const time_t* time, struct tm* result) { return ::localtime_r(time, result); }
+struct tm* localtime_r(const time_t* time, struct tm* result) {
+    return ::localtime_r(time, result);
+}
 
 }  // namespace TORIN2

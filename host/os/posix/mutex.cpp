@@ -17,10 +17,16 @@ CThreadMutex::CThreadMutex() {
     pthread_mutex_init(mutex, nullptr);
 }
 
-CThreadMutex::~CThreadMutex() { pthread_mutex_destroy(Native(storage_)); }
+CThreadMutex::~CThreadMutex() {
+    pthread_mutex_destroy(Native(storage_));
+}
 
-void CThreadMutex::Acquire() { pthread_mutex_lock(Native(storage_)); }
+void CThreadMutex::Acquire() {
+    pthread_mutex_lock(Native(storage_));
+}
 
-void CThreadMutex::Release() { pthread_mutex_unlock(Native(storage_)); }
+void CThreadMutex::Release() {
+    pthread_mutex_unlock(Native(storage_));
+}
 
 }  // namespace TORIN2

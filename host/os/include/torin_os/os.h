@@ -21,7 +21,7 @@ namespace TORIN2 {
 
 // A non-recursive mutex owned by whoever creates it.
 class TORIN_OS_API CThreadMutex {
-public:
+  public:
     CThreadMutex();
     ~CThreadMutex();
     CThreadMutex(const CThreadMutex&) = delete;
@@ -31,13 +31,13 @@ public:
     void Acquire();
     void Release();
 
-private:
+  private:
     alignas(16) unsigned char storage_[64];
 };
 
 // Holds `mutex` from construction to destruction (a null mutex holds nothing).
 class CAutoMutex {
-public:
+  public:
     explicit CAutoMutex(CThreadMutex* mutex) : mutex_(mutex) {
         if (mutex_ != nullptr) mutex_->Acquire();
     }
@@ -47,7 +47,7 @@ public:
     CAutoMutex(const CAutoMutex&) = delete;
     CAutoMutex& operator=(const CAutoMutex&) = delete;
 
-private:
+  private:
     CThreadMutex* mutex_;
 };
 

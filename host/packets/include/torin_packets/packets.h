@@ -15,18 +15,18 @@ namespace torin_packets {
 
 // A part of a request packet: a numbered list of integers.
 class IntPart final : public PacketPart {
-public:
+  public:
     IntPart() = default;
     explicit IntPart(std::vector<int> values) : values_(std::move(values)) {}
     int GetIntAt(int index) override;
 
-private:
+  private:
     std::vector<int> values_;
 };
 
 // A request packet: raw bytes plus numbered parts of integers.
 class MemoryRequestPacket final : public RequestPacket {
-public:
+  public:
     MemoryRequestPacket() = default;
     MemoryRequestPacket(std::string bytes, int function_id);
 
@@ -40,7 +40,7 @@ public:
     PacketPart* GetPart(int index) override;
     const void* GetBytes(int* length) override;
 
-private:
+  private:
     std::string bytes_;
     bool has_bytes_ = true;
     int null_length_ = 0;
@@ -50,7 +50,7 @@ private:
 
 // A management request of named integer fields.
 class MemoryManagementRequest final : public ManagementRequest {
-public:
+  public:
     MemoryManagementRequest() = default;
     MemoryManagementRequest(std::initializer_list<std::pair<const std::string, int>> fields)
         : fields_(fields) {}
@@ -60,13 +60,13 @@ public:
     int FindField(const char* name) override;  // -1 when absent
     int GetInt(const char* name) override;     // 0 when absent
 
-private:
+  private:
     std::map<std::string, int> fields_;
 };
 
 // A management response that records the declared fields and the values.
 class RecordingManagementResponse final : public ManagementResponse {
-public:
+  public:
     struct Field {
         std::string name;
         char type;
@@ -99,7 +99,7 @@ public:
     // raw values as hex.
     void Print(std::ostream& out) const;
 
-private:
+  private:
     std::vector<Field> fields_;
     std::vector<Value> values_;
 };
