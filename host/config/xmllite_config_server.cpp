@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "document_server.h"
 #include "torin/config.h"
-#include "torin_config/documents.h"
+
+namespace torin_config {
 
 namespace {
 
@@ -188,81 +190,24 @@ ComPointer<IStream> OpenSource(bool from_file, const char* source) {
     return ComPointer<IStream>(stream);
 }
 
-class Server;
-
-class Maker final : public ConfigMaker {
+// A document is its tree of elements.
+class ElementDocument final : public LoadedDocument {
   public:
-    explicit Maker(Server* server) : server_(server) {}
-    ConfigNode* LoadDocument(const char* path, const char* options) override;
+    explicit ElementDocument(std::unique_ptr<Element> root) : root_(std::move(root)) {}
+    ConfigNode* Root() override { return root_.get(); }
 
   private:
-    Server* server_;
+    std::unique_ptr<Element> root_;
 };
-
-class Server final : public ConfigServer {
-  public:
-    ConfigMaker* GetConfigMaker() override { return maker_missing_.load() ? nullptr : &maker_; }
-
-    void SetMakerMissing(bool missing) { maker_missing_.store(missing); }
-
-    void ReleaseDocuments() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        documents_.clear();
-    }
-
-    ConfigNode* Load(bool from_file, const char* source) {
-        if (source == nullptr) return nullptr;
-        try {
-            ComPointer<IStream> stream = OpenSource(from_file, source);
-            if (stream == nullptr) return nullptr;
-            std::unique_ptr<Element> root = ReadDocument(stream.get());
-            if (root == nullptr) return nullptr;
-            std::lock_guard<std::mutex> lock(mutex_);
-            documents_.push_back(std::move(root));
-            return documents_.back().get();
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-
-  private:
-    Maker maker_{this};
-    std::atomic<bool> maker_missing_{false};
-    std::mutex mutex_;
-    std::deque<std::unique_ptr<Element>> documents_;
-};
-
-ConfigNode* Maker::LoadDocument(const char* path, const char* /*options*/) {
-    return server_->Load(true, path);
-}
-
-Server& TheServer() {
-    static Server* server = new Server;  // lives until the process ends
-    return *server;
-}
 
 }  // namespace
 
-ConfigServer* GetCfgSvrInstance() {
-    return &TheServer();
-}
-
-namespace torin_config {
-
-ConfigNode* LoadText(const char* text) {
-    return TheServer().Load(false, text);
-}
-
-ConfigNode* LoadFile(const char* path) {
-    return TheServer().Load(true, path);
-}
-
-void SetMakerMissing(bool missing) {
-    TheServer().SetMakerMissing(missing);
-}
-
-void ReleaseDocuments() {
-    TheServer().ReleaseDocuments();
+std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source) {
+    ComPointer<IStream> stream = OpenSource(from_file, source);
+    if (stream == nullptr) return nullptr;
+    std::unique_ptr<Element> root = ReadDocument(stream.get());
+    if (root == nullptr) return nullptr;
+    return std::make_unique<ElementDocument>(std::move(root));
 }
 
 }  // namespace torin_config

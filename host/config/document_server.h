@@ -1,0 +1,27 @@
+// The configuration server of our torin_config stand-in, shared by its XML
+// backends (pugixml on Linux, XmlLite on Windows). The server keeps every
+// document it loads, so nodes stay valid while it lives; a backend only parses.
+#ifndef TORIN_CONFIG_DOCUMENT_SERVER_H
+#define TORIN_CONFIG_DOCUMENT_SERVER_H
+
+#include <memory>
+
+#include "torin/config.h"
+
+namespace torin_config {
+
+// A parsed document, owned by the server.
+class LoadedDocument {
+  public:
+    virtual ~LoadedDocument() = default;
+    // The document's root element.
+    virtual ConfigNode* Root() = 0;
+};
+
+// Parses `source`, a file path when `from_file`, else XML text. Null when it
+// cannot be read or parsed. Implemented by the backend.
+std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source);
+
+}  // namespace torin_config
+
+#endif
