@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/error_log_records.h"
 #include "manager/log_manager.h"
 #include "platform/clock.h"
 #include "plugin/log_service.h"
@@ -103,7 +104,8 @@ long GetLogCount() {
 }
 
 long GrepCount() {
-    std::string command = "grep -c \"        Function ID     = \" '" + error_log_path + "'";
+    std::string command =
+        std::string("grep -c \"") + torin_log::kFunctionIdLabel + "\" '" + error_log_path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     long count = -1;
