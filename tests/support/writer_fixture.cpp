@@ -1,6 +1,7 @@
 #include "support/writer_fixture.h"
 
 #include "manager/log_manager.h"
+#include "support/log_file_objects.h"
 
 namespace torin_test {
 
@@ -10,12 +11,7 @@ WriterTest::WriterTest() {
         ADD_FAILURE() << "no service object";
         return;
     }
-    log_->log_file.store(new torin_log::CBaseLogFile);
-    log_->biz_file.store(new torin_log::CBizLogFile);
-    log_->bin_file.store(new torin_log::CLogFile);
-    log_->bizx_file.store(new torin_log::CBaseLogFile);
-    log_->err_file.store(new torin_log::CLogFile);
-    log_->warning_file.store(new torin_log::CLogFile);
+    CreateLogFileObjects(log_);
     log_->app_name.Set(kWriterAppName);
     if (log_->manager != nullptr) log_->manager->file_prefix.Set(kWriterAppName);
 }
