@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "manager/error_log_records.h"
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "torin_config/documents.h"
@@ -119,6 +120,17 @@ std::string ReadWholeFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+long GrepFunctionIdLines(const std::string& path) {
+    const std::string command =
+        std::string("grep -c \"") + torin_log::kFunctionIdLabel + "\" '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    long count = -1;
+    if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
+    pclose(pipe);
+    return count;
 }
 
 const char* TakeFlag(int* argc, char** argv, const char* name) {

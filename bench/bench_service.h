@@ -69,6 +69,10 @@ void TruncateFiles(const std::vector<std::string>& paths);
 // The whole content of `path` ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
 
+// How many lines of the error log at `path` hold a "Function ID" label, as
+// grep -c counts them; -1 when grep cannot be run.
+long GrepFunctionIdLines(const std::string& path);
+
 // Takes "--name=value" off the command line (before Google Benchmark sees
 // it) and returns the value, or null when the flag is not there.
 const char* TakeFlag(int* argc, char** argv, const char* name);

@@ -11,13 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "manager/error_log_records.h"
+#include "bench_service.h"
 #include "manager/log_manager.h"
 #include "platform/clock.h"
 #include "plugin/log_service.h"
@@ -104,14 +103,7 @@ long GetLogCount() {
 }
 
 long GrepCount() {
-    std::string command =
-        std::string("grep -c \"") + torin_log::kFunctionIdLabel + "\" '" + error_log_path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    long count = -1;
-    if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
-    pclose(pipe);
-    return count;
+    return torin_bench::GrepFunctionIdLines(error_log_path);
 }
 
 // Counts the error log with `count` over and over; each must see all records.
@@ -146,25 +138,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> seconds;
 };
 
-// Takes --name=value off the command line.
-const char* TakeFlag(int* argc, char** argv, const char* name) {
-    size_t length = std::strlen(name);
-    for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
-            const char* value = argv[i] + length + 1;
-            for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
-            --*argc;
-            return value;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = TakeFlag(&argc, argv, "--error_log");
-    const char* size_mb = TakeFlag(&argc, argv, "--size_mb");
+    const char* path = torin_bench::TakeFlag(&argc, argv, "--error_log");
+    const char* size_mb = torin_bench::TakeFlag(&argc, argv, "--size_mb");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

@@ -64,16 +64,6 @@ bool FetchLast(int fun, int count) {
            !response.values()[7].text.empty();
 }
 
-long GrepCount() {
-    const std::string command = "grep -c \"        Function ID     = \" '" + error_log_path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    long count = -1;
-    if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
-    pclose(pipe);
-    return count;
-}
-
 // Two function ids of the log, looked up in turn so that every request
 // finds the keys of the previous one changed and walks the file again.
 constexpr int kFunctionIds[2] = {100, 101};
@@ -97,7 +87,7 @@ void BM_LastWithTheSameKeys(benchmark::State& state) {
 BENCHMARK(BM_LastWithTheSameKeys)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 
 void BM_GrepCount(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(GrepCount());
+    for (auto _ : state) benchmark::DoNotOptimize(torin_bench::GrepFunctionIdLines(error_log_path));
 }
 BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
