@@ -14,6 +14,7 @@
 
 #include "files/log_file.h"
 #include "manager/error_log_window.h"
+#include "records/sys_error_labels.h"
 
 namespace torin_log {
 
@@ -23,17 +24,6 @@ inline constexpr size_t kRecordTextLimit = 24 * 1024;
 // What a window must keep in place while one record is read.
 inline constexpr size_t kRecordKeep = kRecordTextLimit + kLineLimit + 1;
 
-// Each label is eight spaces, the name padded to 16 characters, "= ".
-inline constexpr size_t kLabelLength = 26;
-inline constexpr char kErrorNoLabel[] = "        Error no.       = ";
-inline constexpr char kErrorInfoLabel[] = "        Error info      = ";
-inline constexpr char kSystemErrnoLabel[] = "        System errno    = ";
-inline constexpr char kSystemErrinfoLabel[] = "        System errinfo  = ";
-inline constexpr char kLocationLabel[] = "        Location        = ";
-inline constexpr char kFunctionIdLabel[] = "        Function ID     = ";
-inline constexpr char kFileNameLabel[] = "        File Name       = ";
-inline constexpr char kPacketLocationLabel[] = "        Packet Location = ";
-inline constexpr char kPacketLengthLabel[] = "        Packet Length   = ";
 inline constexpr size_t kNoLabel = static_cast<size_t>(-1);
 
 // True when `text` (`length` bytes, or up to a NUL) begins like

@@ -5,6 +5,7 @@
 #include "records/message_format.h"
 #include "records/record_appender.h"
 #include "records/record_pieces.h"
+#include "records/sys_error_labels.h"
 
 namespace torin_log {
 
@@ -54,23 +55,31 @@ size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp
                       const SysErrorFields& fields) {
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
-        pieces.Fixed("        Error no.       = "sv);
+        pieces.Fixed(kErrorNoLabel);
         pieces.Number(fields.err_no);
-        pieces.Fixed("\n        Error info      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kErrorInfoLabel);
         pieces.OneLineText(fields.err_info);
-        pieces.Fixed("\n        System errno    = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kSystemErrnoLabel);
         pieces.Number(fields.sys_err_no);
-        pieces.Fixed("\n        System errinfo  = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kSystemErrinfoLabel);
         pieces.OneLineText(fields.sys_err_info);
-        pieces.Fixed("\n        Location        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kLocationLabel);
         AddLocation(pieces, fields.app_name, fields.location, true);
-        pieces.Fixed("\n        Function ID     = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kFunctionIdLabel);
         pieces.Number(fields.function_id);
-        pieces.Fixed("\n        File Name       = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kFileNameLabel);
         pieces.Text(fields.packet_file);
-        pieces.Fixed("\n        Packet Location = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kPacketLocationLabel);
         pieces.Number(fields.packet_location);
-        pieces.Fixed("\n        Packet Length   = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kPacketLengthLabel);
         pieces.Number(fields.packet_length);
         pieces.Fixed("\n"sv);
     });
