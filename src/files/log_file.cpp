@@ -137,11 +137,42 @@ bool CLogFile::Flush() {
     return false;
 }
 
+void CLogFile::Append(const char* record, size_t length, bool* cut) {
+    if (length == 0) return;
+    if (stream != nullptr && write_buffer != nullptr &&
+        (length + 1 > kWriteBufferSize - write_pending ||
+         pending_record_count_ == kMaxPendingRecords)) {
+        // The records before go out first, each with its own result.
+        Flush();
+    }
+    if (stream == nullptr || write_buffer == nullptr || length + 1 > kWriteBufferSize) {
+        // Closed, or no buffer: written at once, as Write and Flush do.
+        if (ends_inside_line) Write("\n", 1);
+        const int expected = static_cast<int>(length);
+        const bool whole = Write(record, expected) == expected;
+        if (!Flush() || !whole) *cut = true;
+        return;
+    }
+    const size_t line_feed = ends_inside_line ? 1 : 0;
+    if (line_feed != 0) write_buffer[write_pending++] = '\n';
+    std::memcpy(write_buffer + write_pending, record, length);
+    write_pending += length;
+    size += static_cast<int64_t>(length + line_feed);
+    ends_inside_line = record[length - 1] != '\n';
+    pending_records_[pending_record_count_++] = PendingRecord{write_pending, cut};
+}
+
 bool CLogFile::WritePending() {
+    const size_t records = pending_record_count_;
+    pending_record_count_ = 0;
     if (write_pending == 0) return true;
     const size_t pending = write_pending;
     write_pending = 0;
-    return platform::WriteToStreamFile(stream, write_buffer, pending) == pending;
+    const size_t written = platform::WriteToStreamFile(stream, write_buffer, pending);
+    for (size_t i = 0; i < records; ++i) {
+        if (pending_records_[i].end > written) *pending_records_[i].cut = true;
+    }
+    return written == pending;
 }
 
 void CLogFile::DiscardUnwritten() {

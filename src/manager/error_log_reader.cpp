@@ -1,6 +1,6 @@
 // The error-log reader: counts the system error records of the error log
 // that match up to three keys, parses one of them completely and reads its
-// packet back from the packet file. The callers hold the mutex of biz_file.
+// packet back from the packet file. The callers hold the lock of biz_file.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

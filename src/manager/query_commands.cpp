@@ -1,6 +1,6 @@
 // The error-log query commands: count the matching system error records of
 // the current error log, fetch one of them with its packet, and the closed
-// listing of all records. The reading commands hold the mutex of biz_file
+// listing of all records. The reading commands hold the lock of biz_file
 // for the whole count or fetch, as the error writers do while they append.
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +94,7 @@ int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResp
     } else {
         // The name is copied before the lock is released: the error writers
         // recompose it under this lock.
-        TORIN2::CAutoMutex lock(biz_file->mutex);
+        GroupLock::Holder lock(biz_file->group_lock);
         response->AddInt(biz_file->CountMatches(keys.function_id, keys.err_no, keys.sys_err_no));
         CopyErrorLogDate(manager, date);
     }
@@ -127,7 +127,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     CBizLogFile* biz_file = ErrorLogOf(manager);
     if (biz_file == nullptr || biz_file->mutex == nullptr) return 0;
     // Held until the values that point into the detail record are added.
-    TORIN2::CAutoMutex lock(biz_file->mutex);
+    GroupLock::Holder lock(biz_file->group_lock);
     DetailRecord* record =
         biz_file->GetMatch(keys.function_id, keys.err_no, keys.sys_err_no, index);
     if (record == nullptr) return 0;

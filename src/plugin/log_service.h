@@ -60,8 +60,8 @@ struct EventDefinition {
     OwnedText stratage;
     int32_t level = 0;
     OwnedText format;
-    // The fixed blocks of the event's records; used and changed only under
-    // the lock of log_file.
+    // The fixed blocks of the event's records, filled by whichever writer
+    // lays out the event's record first.
     mutable EventHeadCache head_cache;
 };
 

@@ -2,10 +2,8 @@
 // event-like form when the option asks for it. The record is formatted
 // before the lock is taken.
 #include "plugin/log_service.h"
-#include "records/level_names.h"
+#include "records/laid_out_record.h"
 #include "records/record_layout.h"
-#include "records/time_stamp.h"
-#include "records/write_step.h"
 
 namespace torin_log {
 
@@ -27,19 +25,13 @@ int CLog::WriteBizException(int level, const char* location, int err_no, const c
     fields.sys_err_info = sys_err_info;
     fields.function_id = function_id;
     fields.app_name = app_name.GetOrEmpty();
-    char buffer[kEventBufferSize];
-    const std::string_view time_stamp = CurrentTimeStampLine();
-    const size_t length = to_main_log
-                              ? LayOutBizExceptionEvent(buffer, sizeof(buffer), time_stamp, fields)
-                              : LayOutBizException(buffer, sizeof(buffer), time_stamp, fields);
-
-    WriteStep step(*this, *file);
-    if (to_main_log) {
-        if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-        return step.WriteToMainLog(*file, buffer, length, level);
-    }
-    if (!step.Prepare(kKindBizx)) return torin::kWriteNothing;
-    return WriteStep::WriteWhole(*file, buffer, length) ? torin::kWriteOk : torin::kWriteNothing;
+    LaidOutRecord record(*this, *file, to_main_log ? kKindLog : kKindBizx, level,
+                         LaidOutRecord::kNoCount);
+    const std::string_view time_stamp = LaidOutRecord::Placeholder();
+    record.Set(to_main_log
+                   ? LayOutBizExceptionEvent(record.buffer(), record.capacity(), time_stamp, fields)
+                   : LayOutBizException(record.buffer(), record.capacity(), time_stamp, fields));
+    return CommitRecord(*this, *file, record);
 }
 
 }  // namespace torin_log

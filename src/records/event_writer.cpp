@@ -2,10 +2,9 @@
 
 #include <cstdarg>
 
+#include "records/laid_out_record.h"
 #include "records/level_names.h"
 #include "records/record_layout.h"
-#include "records/time_stamp.h"
-#include "records/write_step.h"
 
 namespace torin_log {
 
@@ -31,12 +30,7 @@ class ValueListMessage final : public EventMessage {
 
 int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
                       const EventDefinition& definition, EventMessage& message) {
-    char buffer[kEventBufferSize];
-    WriteStep step(log, main_log);
-    if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-    const int32_t row = log.run_phase.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-    log.event_counts[row][LevelColumn(definition.level)].fetch_add(1, std::memory_order_relaxed);
-
+    LaidOutRecord record(log, main_log, kKindLog, definition.level, LevelColumn(definition.level));
     EventBlockFields fields{};
     fields.no = definition.no;
     fields.description = definition.description.get();
@@ -47,20 +41,22 @@ int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
     fields.effect = definition.effect.get();
     fields.stratage = definition.stratage.get();
     size_t head_length = 0;
-    const int laid_out = LayOutEventHead(buffer, sizeof(buffer), CurrentTimeStampLine(), fields,
-                                         &definition.head_cache, &head_length);
-    if (laid_out != torin::kWriteOk) return laid_out;
-    const size_t length = message.Append(buffer, sizeof(buffer), head_length);
-    return step.WriteToMainLog(main_log, buffer, length, definition.level);
+    const int laid_out =
+        LayOutEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(), fields,
+                        &definition.head_cache, &head_length);
+    if (laid_out == torin::kWriteOk) {
+        record.Set(message.Append(record.buffer(), record.capacity(), head_length));
+    } else {
+        record.Set(0, laid_out);
+    }
+    return CommitRecord(log, main_log, record);
 }
 
 int WriteUndefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location, int32_t event_no) {
-    char buffer[kEventBufferSize];
-    WriteStep step(log, main_log);
-    if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-    const size_t length =
-        LayOutUndefinedEvent(buffer, sizeof(buffer), CurrentTimeStampLine(), event_no, location);
-    return step.WriteToMainLog(main_log, buffer, length, WriteStep::kNoCopy);
+    LaidOutRecord record(log, main_log, kKindLog, WriteStep::kNoCopy, LaidOutRecord::kNoCount);
+    record.Set(LayOutUndefinedEvent(record.buffer(), record.capacity(),
+                                    LaidOutRecord::Placeholder(), event_no, location));
+    return CommitRecord(log, main_log, record);
 }
 
 }  // namespace

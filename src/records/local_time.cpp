@@ -31,4 +31,8 @@ const LocalTimeNow& CurrentLocalTime() {
     return now;
 }
 
+const LocalTimeNow& LastLocalTime() {
+    return current;
+}
+
 }  // namespace torin_log

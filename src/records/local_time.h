@@ -26,6 +26,9 @@ struct LocalTimeNow {
 // The reference stays valid on the calling thread; its content changes with
 // the thread's next call in another second.
 const LocalTimeNow& CurrentLocalTime();
+// The calling thread's last conversion, without looking at the clock: the
+// time the thread's last CurrentLocalTime (or date check) saw.
+const LocalTimeNow& LastLocalTime();
 
 }  // namespace torin_log
 

@@ -135,12 +135,12 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     pieces.Fixed(time_stamp);
     const EventHeadKey key{fields.no,       fields.level,  fields.description, fields.module,
                            fields.app_name, fields.effect, fields.stratage};
-    const bool cached = cache != nullptr && cache->Holds(key);
+    const EventHeadCache::Blocks* cached = cache != nullptr ? cache->Find(key) : nullptr;
     size_t location_begin = 0, location_end = 0;
-    if (cached) {
-        pieces.Fixed(cache->before_location());
+    if (cached != nullptr) {
+        pieces.Fixed(cached->before_location());
         pieces.Text(fields.location);
-        pieces.Fixed(cache->after_location());
+        pieces.Fixed(cached->after_location());
     } else {
         pieces.Fixed("            ID          = "sv);
         pieces.Number(fields.no);
@@ -165,7 +165,7 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     if (!pieces.fits()) return torin::kWriteTooLong;
     *length = pieces.length();
     buffer[*length] = '\0';
-    if (cache != nullptr && !cached) {
+    if (cache != nullptr && cached == nullptr) {
         const size_t stamp = time_stamp.size();
         cache->Keep(key, std::string_view(buffer + stamp, location_begin - stamp),
                     std::string_view(buffer + location_end, *length - location_end));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "records/local_time.h"
 #include "torin/log_types.h"
 
 namespace torin_log {
@@ -15,14 +16,24 @@ bool WriteStep::WriteBlock(CLogFile& file, const char* bytes, size_t length) {
     return whole && flushed;
 }
 
-bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+WriteStep::WriteStep(CLog& log, BatchFiles& files, bool* cut)
+    : log_(log), files_(files), cut_(cut) {
+    // The date check of a date-mode file reads the clock again and moves the
+    // thread's conversion on; in piece mode this is the record's time.
+    CurrentLocalTime();
+}
+
+std::string_view WriteStep::TimeStamp() const {
+    return LastLocalTime().line.view();
+}
+
+void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
     // After a record cut short the file ends inside its line; without the
     // line feed this record would continue that line, and the error-log
     // reader, which finds records by their first line, would take the two
-    // for one. The line feed is buffered with the record: still one write
-    // call.
-    if (file.ends_inside_line) file.Write("\n", 1);
-    return WriteBlock(file, record, length);
+    // for one. Append puts the line feed in the same write call.
+    file.Append(record, length, cut_);
+    files_.Add(file);
 }
 
 bool WriteStep::PrepareErrorLog() {
@@ -46,22 +57,21 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     return position;
 }
 
-int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
-                              int32_t copy_level) {
-    int result = WriteWhole(main_log, record, length) ? torin::kWriteOk : torin::kWriteShort;
-    if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return result;
+void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
+                               int32_t copy_level) {
+    WriteWhole(main_log, record, length);
+    if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return;
     int copy_kind;
     if (copy_level == torin::kLevelError) {
         copy_kind = kKindErr;
     } else if (copy_level == torin::kLevelWarning) {
         copy_kind = kKindWarning;
     } else {
-        return result;
+        return;
     }
     CLogFile* copy_file = log_.FileOfKind(copy_kind);
-    if (copy_file == nullptr || !Prepare(copy_kind)) return result;
-    if (!WriteWhole(*copy_file, record, length)) result = torin::kWriteShort;
-    return result;
+    if (copy_file == nullptr || !Prepare(copy_kind)) return;
+    WriteWhole(*copy_file, record, length);
 }
 
 }  // namespace torin_log
