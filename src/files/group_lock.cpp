@@ -37,20 +37,24 @@ GroupLock::Waiter::State GroupLock::Waiter::Wait() {
     }
     // Taking the mutex also waits for a waker still inside Wake, which
     // touches this waiter until it lets the mutex go.
-    std::unique_lock<std::mutex> lock(mutex_);
-    woken_.wait(lock, [this] { return state_.load(std::memory_order_acquire) != kWaiting; });
+    std::unique_lock<std::mutex> lock(parking_->mutex);
+    parking_->woken.wait(lock,
+                         [this] { return state_.load(std::memory_order_acquire) != kWaiting; });
     return static_cast<State>(state_.load(std::memory_order_acquire));
 }
 
 void GroupLock::Waiter::Wake(State state) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Parking& parking = *parking_;
+    std::lock_guard<std::mutex> lock(parking.mutex);
     state_.store(state, std::memory_order_release);
     // Under the mutex: once the waiter sees the new state it may return and
     // end the waiter's life.
-    woken_.notify_one();
+    parking.woken.notify_one();
 }
 
 bool GroupLock::Join(Waiter& waiter) {
+    thread_local Waiter::Parking parking;
+    waiter.parking_ = &parking;
     uintptr_t word = word_.load(std::memory_order_relaxed);
     for (;;) {
         if (word == kFree) {

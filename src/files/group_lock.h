@@ -27,6 +27,8 @@ namespace torin_log {
 
 class GroupLock {
   public:
+    // A waiter costs nothing to make: it only becomes one when its thread
+    // joins a queue.
     class Waiter {
       public:
         // `serve` false: the waiter wants to hold the lock itself and has
@@ -45,11 +47,17 @@ class GroupLock {
         State Wait();
         void Wake(State state);
 
+        // Where a waiter's thread sleeps when its spin ran out: one per
+        // thread, since a thread waits for one thing at a time.
+        struct Parking {
+            std::mutex mutex;
+            std::condition_variable woken;
+        };
+
         const bool serve_;
         Waiter* next_ = nullptr;
         std::atomic<int> state_{kWaiting};
-        std::mutex mutex_;
-        std::condition_variable woken_;
+        Parking* parking_ = nullptr;
     };
 
     GroupLock() = default;

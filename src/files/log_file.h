@@ -84,8 +84,10 @@ class CLogFile {
     // them over (Flush, or the Close of a rollover) sets `*cut` when not all
     // of them got there; so does Append itself when the file is closed. A
     // record that ends inside a line (an earlier one was cut) is preceded by
-    // a line feed. `cut` must stay valid until the next flush.
-    void Append(const char* record, size_t length, bool* cut);
+    // a line feed. `cut` must stay valid until the next flush, and so must
+    // the record's bytes, unchanged, when `stays` is true: a record appended
+    // alone is then written from where it lies, without being copied.
+    void Append(const char* record, size_t length, bool* cut, bool stays = false);
     // The path of the open file, or null.
     const char* GetPath() const { return path; }
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
@@ -168,8 +170,15 @@ class CLogFile {
     // re-reads `size` from the file by reopening it.
     void DiscardUnwritten();
 
+    // Copies the record kept in place, if any, into the empty write buffer.
+    void BufferKeptRecord();
+
     PendingRecord pending_records_[kMaxPendingRecords];
     size_t pending_record_count_ = 0;
+    // The one pending record Append kept in place (the write buffer is then
+    // empty), or null.
+    const char* kept_ = nullptr;
+    size_t kept_length_ = 0;
 };
 
 // A file object with its own mutex (kinds 0 and 3).

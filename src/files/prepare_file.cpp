@@ -6,6 +6,7 @@
 #include "files/log_directory.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "records/local_time.h"
 
 namespace torin_log {
 
@@ -36,6 +37,9 @@ bool CLog::PrepareFile(int kind) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     CLogFile* file = FileOfKind(kind);
     if (file == nullptr) return false;
+    // The one look at the clock: the date check below and the time stamp of
+    // the record about to be written (LastLocalTime) use this conversion.
+    CurrentLocalTime();
     bool full = IsFull(*file, max_file_size.load(std::memory_order_relaxed));
     // The common case ends here, without touching the file system. A file
     // whose open failed is tried again at its next record under the same

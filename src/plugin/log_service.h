@@ -16,6 +16,7 @@
 #include "plugin/atomic_text.h"
 #include "plugin/owned_text.h"
 #include "records/event_head_cache.h"
+#include "records/message_format.h"
 #include "torin/config.h"
 #include "torin/log_service.h"
 
@@ -63,6 +64,8 @@ struct EventDefinition {
     // The fixed blocks of the event's records, filled by whichever writer
     // lays out the event's record first.
     mutable EventHeadCache head_cache;
+    // The plan of `format` for WriteEvent, made by its first record.
+    mutable MessagePlanCache message_plan;
 };
 
 inline constexpr uint32_t kNoPieceNumber = 0x200000;  // also the wrap of piece numbers
@@ -101,6 +104,8 @@ class CLog final : public ILogService {
     // rolled over as needed). Called under the lock of the kind's group.
     bool PrepareFile(int kind);
     // Recomposes the current name of `kind` when needed; true when it changed.
+    // A date-mode name follows the calling thread's last local-time
+    // conversion (LastLocalTime), which PrepareFile makes first.
     bool ComposeFileName(int kind, bool full);
     // Start-up scan of the log directory in piece mode.
     void ScanOldLogFiles();

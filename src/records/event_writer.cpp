@@ -15,17 +15,21 @@ namespace {
 class ValueListMessage final : public EventMessage {
   public:
     explicit ValueListMessage(va_list* values) : values_(values) {}
-    bool Prepare(const char* format) override {
-        format_ = format;
+    bool Prepare(const EventDefinition& definition) override {
+        format_ = definition.format.get();
+        plan_ = definition.message_plan.PlanOf(format_);
         return true;
     }
     size_t Append(char* buffer, size_t capacity, size_t head_length) override {
+        if (plan_ != nullptr)
+            return AppendEventMessage(buffer, capacity, head_length, *plan_, *values_);
         return AppendEventMessage(buffer, capacity, head_length, format_, *values_);
     }
 
   private:
     va_list* values_;
     const char* format_ = nullptr;
+    const MessagePlan* plan_ = nullptr;
 };
 
 int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
@@ -74,7 +78,7 @@ int WriteCatalogueEvent(CLog& log, const char* location, int32_t event_no, Event
     CBaseLogFile* main_log = log.log_file.load(std::memory_order_acquire);
     if (main_log == nullptr) return torin::kWriteNoFile;
     if (definition == nullptr) return WriteUndefinedEvent(log, *main_log, location, event_no);
-    if (!message.Prepare(definition->format.get())) return torin::kWriteNothing;
+    if (!message.Prepare(*definition)) return torin::kWriteNothing;
     return WriteDefinedEvent(log, *main_log, location, *definition, message);
 }
 

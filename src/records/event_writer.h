@@ -18,7 +18,7 @@ class EventMessage {
     // Called once a defined event has passed its threshold and before the
     // lock is taken. False when the message cannot be made (no memory): the
     // event is then not written.
-    virtual bool Prepare(const char* format) = 0;
+    virtual bool Prepare(const EventDefinition& definition) = 0;
     // Appends the message after the head of `head_length` bytes, ending the
     // record as AppendEventMessage does; the record's length.
     virtual size_t Append(char* buffer, size_t capacity, size_t head_length) = 0;

@@ -26,7 +26,7 @@ RecordResults LaidOutRecord::WriteUnderLock(WriteStep& step) {
     if (status_ != torin::kWriteOk) return {status_, status_};
     FillTimeStamp(step.TimeStamp());
     if (kind_ != kKindLog) {
-        step.WriteWhole(file_, buffer_, length_);
+        step.WriteWhole(file_, buffer_, length_, true);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
     step.WriteToMainLog(file_, buffer_, length_, copy_level_);

@@ -7,6 +7,7 @@
 #ifndef TORIN_LOG_RECORDS_LOCAL_TIME_H
 #define TORIN_LOG_RECORDS_LOCAL_TIME_H
 
+#include <cstdint>
 #include <ctime>
 
 #include "records/time_stamp.h"
@@ -19,6 +20,7 @@ struct LocalTimeNow {
     // zero.
     bool converted;
     struct tm local;
+    int32_t date;        // of `local`, as year * 10000 + month * 100 + day
     TimeStampLine line;  // the time-stamp line of `local`
 };
 

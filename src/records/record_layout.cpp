@@ -173,11 +173,11 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     return torin::kWriteOk;
 }
 
-size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
-                          va_list values) {
-    char* message = buffer + head_length;
-    const size_t room = capacity - head_length;
-    int printed = FormatMessageText(message, room, format != nullptr ? format : "", values);
+namespace {
+
+// Ends the record after a message of `printed` bytes (of which the buffer
+// holds what fits) with a line feed; the record's length.
+size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int printed) {
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message
     const size_t end = head_length + static_cast<size_t>(printed);
     if (end + 1 >= capacity) {
@@ -188,6 +188,23 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, con
     buffer[end] = '\n';
     buffer[end + 1] = '\0';
     return end + 1;
+}
+
+}  // namespace
+
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
+                          va_list values) {
+    const int printed = FormatMessageText(buffer + head_length, capacity - head_length,
+                                          format != nullptr ? format : "", values);
+    return EndEventMessage(buffer, capacity, head_length, printed);
+}
+
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length,
+                          const MessagePlan& plan, va_list values) {
+    if (!plan.plain())
+        return AppendEventMessage(buffer, capacity, head_length, plan.format(), values);
+    const int printed = plan.Format(buffer + head_length, capacity - head_length, values);
+    return EndEventMessage(buffer, capacity, head_length, printed);
 }
 
 size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,

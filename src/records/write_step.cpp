@@ -17,22 +17,19 @@ bool WriteStep::WriteBlock(CLogFile& file, const char* bytes, size_t length) {
 }
 
 WriteStep::WriteStep(CLog& log, BatchFiles& files, bool* cut)
-    : log_(log), files_(files), cut_(cut) {
-    // The date check of a date-mode file reads the clock again and moves the
-    // thread's conversion on; in piece mode this is the record's time.
-    CurrentLocalTime();
-}
+    : log_(log), files_(files), cut_(cut) {}
 
 std::string_view WriteStep::TimeStamp() const {
+    // PrepareFile's look at the clock, which its date check used.
     return LastLocalTime().line.view();
 }
 
-void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bool stays) {
     // After a record cut short the file ends inside its line; without the
     // line feed this record would continue that line, and the error-log
     // reader, which finds records by their first line, would take the two
     // for one. Append puts the line feed in the same write call.
-    file.Append(record, length, cut_);
+    file.Append(record, length, cut_, stays);
     files_.Add(file);
 }
 
@@ -59,7 +56,7 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
 
 void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
                                int32_t copy_level) {
-    WriteWhole(main_log, record, length);
+    WriteWhole(main_log, record, length, true);
     if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return;
     int copy_kind;
     if (copy_level == torin::kLevelError) {
@@ -71,7 +68,7 @@ void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t le
     }
     CLogFile* copy_file = log_.FileOfKind(copy_kind);
     if (copy_file == nullptr || !Prepare(copy_kind)) return;
-    WriteWhole(*copy_file, record, length);
+    WriteWhole(*copy_file, record, length, true);
 }
 
 }  // namespace torin_log

@@ -47,8 +47,7 @@ class BatchFiles {
 class WriteStep {
   public:
     // One record's step: `cut` is the record's flag, set when its bytes do
-    // not all reach their files. Reads the clock, for the date check and the
-    // record's time stamp.
+    // not all reach their files.
     WriteStep(CLog& log, BatchFiles& files, bool* cut);
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
@@ -61,9 +60,9 @@ class WriteStep {
     // packet is written then); false when a file cannot be made ready.
     bool PrepareErrorLog();
 
-    // The record's time-stamp line: the time the date check saw, so that
-    // every record lands in the file of its own date and the stamps of a
-    // file never go backwards.
+    // The record's time-stamp line, after Prepare: the time its date check
+    // saw, so that every record lands in the file of its own date and the
+    // stamps of a file never go backwards.
     std::string_view TimeStamp() const;
 
     // Writes `length` packet bytes to the packet file and returns the 1-based
@@ -80,12 +79,14 @@ class WriteStep {
     // is 3 or 2 and the copy option is set, the same bytes to ".err" or
     // ".warning" (a copy file that cannot be made ready is left out); the
     // record is cut when any of them is.
+    // The record's bytes stay where they are until the batch is flushed.
     void WriteToMainLog(CLogFile& main_log, const char* record, size_t length, int32_t copy_level);
 
     // Appends the whole record to `file`. When the file ends inside a line
     // (an earlier record was cut short), a line feed goes first, so that the
-    // record begins a line of its own.
-    void WriteWhole(CLogFile& file, const char* record, size_t length);
+    // record begins a line of its own. `stays`: the bytes stay where they
+    // are, unchanged, until the batch is flushed (see CLogFile::Append).
+    void WriteWhole(CLogFile& file, const char* record, size_t length, bool stays = false);
     // One Write and one Flush of `length` bytes as they are (packets).
     static bool WriteBlock(CLogFile& file, const char* bytes, size_t length);
 
