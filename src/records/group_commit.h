@@ -37,6 +37,8 @@ class QueuedRecord : public GroupLock::Waiter {
     // waits: makes the files ready and hands the record's bytes to them
     // through `step`. The writer's own arguments stay valid meanwhile.
     virtual RecordResults WriteUnderLock(WriteStep& step) = 0;
+    // The record's result, once it was written.
+    int result() const { return result_; }
 
   protected:
     ~QueuedRecord() = default;
