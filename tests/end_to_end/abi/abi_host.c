@@ -84,7 +84,9 @@ static void CheckKnown(const char* what, Object* object, const Objects* objects,
     Object sentinel;
     for (int i = 0; i < ID_COUNT; ++i) {
         Object* found = &sentinel;
-        step = kIds[i];
+        static char query[128];
+        snprintf(query, sizeof query, "%s QueryInterface(\"%s\")", what, kIds[i]);
+        step = query;
         int result = known->QueryInterface(object, kIds[i], &found);
         Object* expected = answers[i] == 'L'   ? objects->service
                            : answers[i] == 'M' ? objects->manager

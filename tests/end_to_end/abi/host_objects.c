@@ -1,9 +1,22 @@
 /* The host's objects in C, with their virtual tables made by hand. */
 #include "host_objects.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* A table as the Itanium ABI lays it out: the object points at the first
+ * slot, which the offset to the top of the object (0) and the type's run-time
+ * type information precede. The host's objects carry none, as if built with
+ * -fno-rtti: the plug-in never asks them for their type (no dynamic_cast or
+ * typeid; -fsanitize=vptr does, see CMakeLists.txt). */
+#define HOST_TABLE(name, count, ...) \
+    static const struct {            \
+        intptr_t offset_to_top;      \
+        const void* type_info;       \
+        const void* slots[count];    \
+    } name = {0, NULL, {__VA_ARGS__}}
 
 /* The plug-in never destroys a host object: both destructor slots (complete
  * object, then deleting) of every host table end the test if it tries. */
@@ -41,14 +54,13 @@ static HostNode* NodeGetNextSibling(HostNode* self) {
     return self->next_sibling;
 }
 
-static const void* const kNodeTable[] = {
-    (const void*)NodeGetChild,      (const void*)NodeGetAttribute,   (const void*)NodeGetName,
-    (const void*)NodeGetFirstChild, (const void*)NodeGetNextSibling, (const void*)DestructorCalled,
-    (const void*)DestructorCalled,
-};
+HOST_TABLE(kNodeTable, 7, (const void*)NodeGetChild, (const void*)NodeGetAttribute,
+           (const void*)NodeGetName, (const void*)NodeGetFirstChild,
+           (const void*)NodeGetNextSibling, (const void*)DestructorCalled,
+           (const void*)DestructorCalled);
 
 void HostNodeInit(HostNode* node, const char* name, const char* const* attributes) {
-    node->table = kNodeTable;
+    node->table = kNodeTable.slots;
     node->name = name;
     node->attributes = attributes;
     node->first_child = NULL;
@@ -67,11 +79,8 @@ static int PartGetIntAt(HostPacketPart* self, int index) {
     return index == 0 ? self->function_id : 0;
 }
 
-static const void* const kPartTable[] = {
-    (const void*)PartGetIntAt,
-    (const void*)DestructorCalled,
-    (const void*)DestructorCalled,
-};
+HOST_TABLE(kPartTable, 3, (const void*)PartGetIntAt, (const void*)DestructorCalled,
+           (const void*)DestructorCalled);
 
 static HostPacketPart* PacketGetPart(HostRequestPacket* self, int index) {
     return index == 5 ? &self->part : NULL;
@@ -82,17 +91,13 @@ static const void* PacketGetBytes(HostRequestPacket* self, int* length) {
     return self->bytes;
 }
 
-static const void* const kPacketTable[] = {
-    (const void*)PacketGetPart,
-    (const void*)PacketGetBytes,
-    (const void*)DestructorCalled,
-    (const void*)DestructorCalled,
-};
+HOST_TABLE(kPacketTable, 4, (const void*)PacketGetPart, (const void*)PacketGetBytes,
+           (const void*)DestructorCalled, (const void*)DestructorCalled);
 
 void HostRequestPacketInit(HostRequestPacket* packet, int function_id, const unsigned char* bytes,
                            int length) {
-    packet->table = kPacketTable;
-    packet->part.table = kPartTable;
+    packet->table = kPacketTable.slots;
+    packet->part.table = kPartTable.slots;
     packet->part.function_id = function_id;
     packet->bytes = bytes;
     packet->length = length;
@@ -112,16 +117,12 @@ static int RequestGetInt(HostManagementRequest* self, const char* name) {
     return i < 0 ? 0 : self->values[i];
 }
 
-static const void* const kRequestTable[] = {
-    (const void*)RequestFindField,
-    (const void*)RequestGetInt,
-    (const void*)DestructorCalled,
-    (const void*)DestructorCalled,
-};
+HOST_TABLE(kRequestTable, 4, (const void*)RequestFindField, (const void*)RequestGetInt,
+           (const void*)DestructorCalled, (const void*)DestructorCalled);
 
 void HostRequestInit(HostManagementRequest* request) {
     memset(request, 0, sizeof *request);
-    request->table = kRequestTable;
+    request->table = kRequestTable.slots;
 }
 
 void HostRequestSet(HostManagementRequest* request, const char* name, int value) {
@@ -177,14 +178,13 @@ static int ResponseAddRaw(HostManagementResponse* self, const void* bytes, int l
     return 1;
 }
 
-static const void* const kResponseTable[] = {
-    (const void*)ResponseAddField, (const void*)ResponseAddString, (const void*)ResponseAddInt,
-    (const void*)ResponseAddRaw,   (const void*)DestructorCalled,  (const void*)DestructorCalled,
-};
+HOST_TABLE(kResponseTable, 6, (const void*)ResponseAddField, (const void*)ResponseAddString,
+           (const void*)ResponseAddInt, (const void*)ResponseAddRaw, (const void*)DestructorCalled,
+           (const void*)DestructorCalled);
 
 void HostResponseInit(HostManagementResponse* response) {
     memset(response, 0, sizeof *response);
-    response->table = kResponseTable;
+    response->table = kResponseTable.slots;
 }
 
 int HostResponseRows(const HostManagementResponse* response) {
@@ -221,13 +221,10 @@ static int FilterRelease(HostFilter* self) {
     return 1;
 }
 
-static const void* const kFilterTable[] = {
-    (const void*)FilterQueryInterface,
-    (const void*)FilterAddRef,
-    (const void*)FilterRelease,
-};
+HOST_TABLE(kFilterTable, 3, (const void*)FilterQueryInterface, (const void*)FilterAddRef,
+           (const void*)FilterRelease);
 
 void HostFilterInit(HostFilter* filter) {
-    filter->table = kFilterTable;
+    filter->table = kFilterTable.slots;
     filter->releases = 0;
 }
