@@ -77,7 +77,8 @@ typedef struct Objects {
 
 /* QueryInterface of `object` for every identifier against `answers`; an
  * unanswered identifier leaves the out-pointer as it was (`keeps`) or
- * clears it. AddRef and Release return 1 and count nothing. */
+ * clears it. AddRef and Release return 1 and count nothing; as they answer
+ * alike, an exchange of those two slots is the one move nothing here sees. */
 static void CheckKnown(const char* what, Object* object, const Objects* objects,
                        const char* answers, int keeps) {
     const KnownTable* known = TABLE_OF(KnownTable, object);
