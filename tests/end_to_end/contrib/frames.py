@@ -1,5 +1,6 @@
 """What a test receiver wrote: one line per received message, "APP MSG" with
-the message JSON-escaped, so that every message boundary is kept."""
+the message JSON-escaped (a JSON string without its quotes, or a JSON object
+with the member "msg"), so that every message boundary is kept."""
 
 import json
 import os
@@ -14,9 +15,11 @@ def read_frames(path):
         return frames
     with open(path, "rb") as f:
         for line in f:
-            line = line.rstrip(b"\n")
-            app, _, body = line.partition(b" ")
-            text = json.loads(b'"' + body + b'"')
+            app, _, body = line.rstrip(b"\n").partition(b" ")
+            if body.startswith(b"{"):
+                text = json.loads(body).get("msg", "")
+            else:
+                text = json.loads(b'"' + body + b'"')
             frames[KINDS.get(app.decode(errors="replace"), "other")].append(text.encode())
     return frames
 

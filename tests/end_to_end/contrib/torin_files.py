@@ -123,7 +123,9 @@ def record_lines(first, count, with_forged_lines):
         kind = i % 6
         if kind == 0:  # catalogue event (WriteEventText), a line feed in a text
             text = f"bank-{i}\nsecond line of {i}"
-            if with_forged_lines and i % 12 == 0:
+            if i % 300 == 0:  # cut at the 8096-byte record buffer: over 8 KiB with a header
+                text = f"long {i} " + "x" * 8000
+            elif with_forged_lines and i % 12 == 6:
                 text = f"bank-{i}\n[2026-01-01 00:00:00]\n            ID          = 1"
             lines.append(f"event Gateway.Call 2001 {quote(text)} {i}")
         elif kind == 1:  # catalogue event (WriteEvent)
@@ -139,10 +141,8 @@ def record_lines(first, count, with_forged_lines):
             lines.append(f"syserror function_id={100 + i % 3} location=Store.{i} err_no=7 "
                          f"err_info={quote('cannot save' + chr(13) + chr(10) + str(i))} "
                          f"sys_err_no=28 sys_err_info=ENOSPC packet={packet}")
-        else:  # business error with a packet; every 250th one is 12 KB long
+        else:  # business error with a packet
             info = f"card refused {i}"
-            if i % 250 == 5:
-                info = (f"long {i} " + "x" * 12000)
             lines.append(f"bizerror company_errid=C{i} location=Pay.{i} error_code=E{i % 100} "
                          f"biz_errno={i} biz_errinfo={quote(info)} biz_errextinfo='limit 500' "
                          f"plat_code=P1 plat_info=declined function_id={200 + i % 4} packet=cafe{i:06x}")
@@ -217,6 +217,7 @@ def write_records(torin_host, directory, total, load_per_run=1000):
             with open(newest, "ab") as out:
                 for i in range(20):
                     out.write(handmade_record(i))
+            time.sleep(2)  # the shipper reads up to the end before the writer goes on
     return {"forged": forged, "seconds": time.monotonic() - started}
 
 
