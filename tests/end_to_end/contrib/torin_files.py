@@ -133,7 +133,7 @@ def record_lines(first, count, with_forged_lines):
         elif kind == 2:  # undefined event: the short record
             lines.append(f"eventf Probe.{i} 77")
         elif kind == 3:  # business exception, event form in the main log, a tab
-            lines.append(f"bizex level={1 + i % 4} location=Check.{i} err_no={i} "
+            lines.append(f"bizex level={1 + (i // 6) % 4} location=Check.{i} err_no={i} "
                          f"err_info={quote('limit' + chr(9) + str(i))} sys_err_no=0 "
                          f"sys_err_info=none function_id={300 + i % 7}")
         elif kind == 4:  # system error with a packet, a CR LF in a text
