@@ -64,7 +64,9 @@ class Lnav:
         self.binary = shutil.which("lnav")
         if not self.binary:
             tf.skip(NAME, "lnav is not installed (package lnav)")
+        os.makedirs(home)  # lnav works in the current directory when HOME does not exist
         self.env = dict(os.environ, HOME=home)
+        self.env.pop("XDG_CONFIG_HOME", None)
         result = subprocess.run([self.binary, "-i", FORMAT], env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=60)
         if result.returncode != 0:
