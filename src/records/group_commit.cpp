@@ -38,6 +38,7 @@ int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record) {
         GroupLock::Waiter* queued = lock.TakeQueued();
         if (queued == nullptr) break;
         batch[count++] = static_cast<QueuedRecord*>(queued);
+        batch[count - 1]->Prefetch();
     }
     WriteBatch(log, batch, count);
     const int result = record.result_;

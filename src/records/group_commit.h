@@ -37,6 +37,9 @@ class QueuedRecord : public GroupLock::Waiter {
     // waits: makes the files ready and hands the record's bytes to them
     // through `step`. The writer's own arguments stay valid meanwhile.
     virtual RecordResults WriteUnderLock(WriteStep& step) = 0;
+    // Asks for the record's bytes to be brought into the cache of the thread
+    // that will write them, before their turn.
+    virtual void Prefetch() const {}
     // The record's result, once it was written.
     int result() const { return result_; }
 

@@ -39,6 +39,9 @@ class LaidOutRecord final : public QueuedRecord {
     }
 
     RecordResults WriteUnderLock(WriteStep& step) override;
+    void Prefetch() const override {
+        for (size_t at = 0; at < length_; at += 64) __builtin_prefetch(buffer_ + at);
+    }
 
   private:
     // Puts the record's time stamp in place of the placeholder. A line of
