@@ -29,26 +29,37 @@ void Pause() {
 GroupLock::Waiter::State GroupLock::Waiter::Wait() {
     for (int round = 0; round < kSpinRounds; ++round) {
         for (int i = 0; i < kPausesPerRound; ++i) {
-            if (state_.load(std::memory_order_acquire) != kWaiting) break;
+            const int state = state_.load(std::memory_order_acquire);
+            if (state != kWaiting) return static_cast<State>(state);
             Pause();
         }
-        if (state_.load(std::memory_order_acquire) != kWaiting) break;
         if (round >= kSpinRounds / 2) std::this_thread::yield();
     }
-    // Taking the mutex also waits for a waker still inside Wake, which
-    // touches this waiter until it lets the mutex go.
+    // Going to sleep: a waker that still finds kWaiting ends the wait with
+    // one compare-and-swap and touches the waiter no more; one that finds
+    // kParked sets the state under the parking mutex and wakes the thread.
+    int expected = kWaiting;
+    if (!state_.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+        return static_cast<State>(expected);
+    }
     std::unique_lock<std::mutex> lock(parking_->mutex);
     parking_->woken.wait(lock,
-                         [this] { return state_.load(std::memory_order_acquire) != kWaiting; });
+                         [this] { return state_.load(std::memory_order_acquire) != kParked; });
     return static_cast<State>(state_.load(std::memory_order_acquire));
 }
 
 void GroupLock::Waiter::Wake(State state) {
+    int expected = kWaiting;
+    if (state_.compare_exchange_strong(expected, state, std::memory_order_acq_rel,
+                                       std::memory_order_relaxed)) {
+        return;  // it was spinning: it may be gone already
+    }
+    // Parked: the waiter returns only after it took the mutex, which this
+    // holds until it is done with the waiter.
     Parking& parking = *parking_;
     std::lock_guard<std::mutex> lock(parking.mutex);
     state_.store(state, std::memory_order_release);
-    // Under the mutex: once the waiter sees the new state it may return and
-    // end the waiter's life.
     parking.woken.notify_one();
 }
 

@@ -41,9 +41,10 @@ class GroupLock {
 
       private:
         friend class GroupLock;
-        enum State : int { kWaiting, kOwner, kDone };
-        // Returns once the state left kWaiting; spins a little first, since
-        // a holder's turn at the file is short.
+        enum State : int { kWaiting, kOwner, kDone, kParked };
+        // Returns once a holder completed the waiter or handed it the lock;
+        // spins a while first, since a holder's turn at the file is short,
+        // and only then sleeps (kParked).
         State Wait();
         void Wake(State state);
 

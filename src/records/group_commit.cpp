@@ -25,25 +25,41 @@ void WriteBatch(CLog& log, QueuedRecord* const* records, size_t count) {
     }
 }
 
+namespace {
+
+// Adds the queued records to `batch` (which holds `count`) up to kMaxBatch,
+// asking for their bytes at once; the new count.
+size_t TakeQueuedRecords(GroupLock& lock, QueuedRecord** batch, size_t count) {
+    while (count < kMaxBatch) {
+        GroupLock::Waiter* queued = lock.TakeQueued();
+        if (queued == nullptr) break;
+        batch[count] = static_cast<QueuedRecord*>(queued);
+        batch[count++]->Prefetch();
+    }
+    return count;
+}
+
+}  // namespace
+
 int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record) {
     GroupLock& lock = group_file.group_lock;
     // Joining returns false once another holder wrote the record.
     if (!lock.TryAcquire() && !lock.Join(record)) return record.result_;
     QueuedRecord* batch[kMaxBatch];
-    size_t count = 0;
-    batch[count++] = &record;
+    batch[0] = &record;
     // Without contention the queue is empty (a load, no atomic operation),
     // and the record goes alone.
-    while (count < kMaxBatch) {
-        GroupLock::Waiter* queued = lock.TakeQueued();
-        if (queued == nullptr) break;
-        batch[count++] = static_cast<QueuedRecord*>(queued);
-        batch[count - 1]->Prefetch();
-    }
+    const size_t count = TakeQueuedRecords(lock, batch, 1);
     WriteBatch(log, batch, count);
     const int result = record.result_;
-    lock.Release();
+    // The records that came meanwhile go in one more batch of this thread,
+    // which is running, where handing the lock on would wait for another
+    // thread to get going; later ones wait for the next holder.
+    const size_t served = TakeQueuedRecords(lock, batch, count);
     for (size_t i = 1; i < count; ++i) GroupLock::Complete(*batch[i]);
+    if (served > count) WriteBatch(log, batch + count, served - count);
+    lock.Release();
+    for (size_t i = count; i < served; ++i) GroupLock::Complete(*batch[i]);
     return result;
 }
 

@@ -3,8 +3,9 @@
 // taken does not wait for its own turn at the file. It queues its record;
 // the thread that holds the lock takes the queued records, in the order they
 // came, and writes them with its own: each file's share of the batch in one
-// write call. A writer's call returns only once its record has reached the
-// operating system, with the result it would have had alone: a record
+// write call. It then writes, in one more batch, the records that came
+// meanwhile, and hands the lock to the first of any later ones. A writer's call returns only once
+// its record has reached the operating system, with the result it would have had alone: a record
 // wholly written succeeds, the one a short write cut and those after it get
 // their short-write result. Without contention a record goes alone, in one
 // write call, and costs no more than the lock.
