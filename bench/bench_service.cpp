@@ -60,7 +60,7 @@ ILogService* StartService() {
     Configure(log, "plugin", "<plugin><args cfgfile=\"log.xml\"/></plugin>");
     Configure(log, "pub",
               "<pub><AppInfo AppName=\"Bench\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"1\"/></pub>");
-    if (log->log_file.load() == nullptr || log->catalogue.count(kEventNo) == 0) {
+    if (log->files.log_file.load() == nullptr || log->catalogue.definitions.count(kEventNo) == 0) {
         Fail("the service did not start");
     }
     return log;

@@ -43,10 +43,10 @@ CLog* Service() {
 std::string WriteErrorLog(int64_t size) {
     CLog* log = Service();
     torin_log::platform::SetClockForTesting(BenchClock);
-    log->biz_file.store(new torin_log::CBizLogFile);
-    log->bin_file.store(new torin_log::CLogFile);
-    log->app_name.Set("Bench-Svr-1-1");
-    log->manager->file_prefix.Set("Bench-Svr-1-1");
+    log->files.biz_file.store(new torin_log::CBizLogFile);
+    log->files.bin_file.store(new torin_log::CLogFile);
+    log->settings.app_name.Set("Bench-Svr-1-1");
+    log->manager->files.file_prefix.Set("Bench-Svr-1-1");
 
     const std::string packet(64, 'P');
     const char* const infos[] = {"disk full", "connection reset by peer while sending the reply",
@@ -56,7 +56,7 @@ std::string WriteErrorLog(int64_t size) {
                           "limit exceeded", "daily",        "P1",   "platform refused"};
     torin_packets::MemoryRequestPacket request(packet, 300);
     for (int i = 0;; ++i) {
-        torin_log::CBizLogFile* biz = log->biz_file.load();
+        torin_log::CBizLogFile* biz = log->files.biz_file.load();
         if (biz->stream != nullptr && biz->size >= size) return biz->GetPath();
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
@@ -80,7 +80,7 @@ void UseErrorLog(const std::string& path) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
-    Service()->biz_file.store(biz);
+    Service()->files.biz_file.store(biz);
 }
 
 // Reads the whole file once, so both contenders find it in the page cache.

@@ -23,19 +23,19 @@ using torin_log::CLog;
 
 // What the "plugin" section promises about the sizes it sets.
 void CheckSizes(const CLog& log) {
-    const uint32_t total = log.total_file_size.load();
+    const uint32_t total = log.settings.total_file_size.load();
     FUZZ_CHECK(total == 0 || (total >= 50 && total <= 2097152));
-    if (total != 0) FUZZ_CHECK(log.piece_count.load() >= 1);
-    FUZZ_CHECK(log.max_file_size.load() != 0);
-    if (const char* path = log.catalogue_path.Get()) FUZZ_CHECK(std::strlen(path) < 4096);
+    if (total != 0) FUZZ_CHECK(log.settings.piece_count.load() >= 1);
+    FUZZ_CHECK(log.settings.max_file_size.load() != 0);
+    if (const char* path = log.settings.catalogue_path.Get()) FUZZ_CHECK(std::strlen(path) < 4096);
 }
 
 // The file-name prefix fits its 127 characters and names no directory.
 void CheckNames(const CLog& log) {
-    const char* prefix = log.manager->file_prefix.GetOrEmpty();
+    const char* prefix = log.manager->files.file_prefix.GetOrEmpty();
     FUZZ_CHECK(std::strlen(prefix) <= torin_log::kFilePrefixMaxLength);
     FUZZ_CHECK(std::strchr(prefix, '/') == nullptr && std::strchr(prefix, '\\') == nullptr);
-    FUZZ_CHECK(std::strlen(log.app_name.GetOrEmpty()) < 4096);
+    FUZZ_CHECK(std::strlen(log.settings.app_name.GetOrEmpty()) < 4096);
 }
 
 void CheckFilters(CLog& log) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torin_log::LoadCatalogue(log, root);
     CheckCatalogue(*log);
 
-    log->catalogue.clear();
+    log->catalogue.definitions.clear();
     ForgetFilters(*log);
     torin_config::ReleaseDocuments();
     return 0;

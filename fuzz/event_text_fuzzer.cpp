@@ -119,11 +119,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     }
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     FUZZ_CHECK(log != nullptr && log->manager != nullptr);
-    log->app_name.Set("App-Svr-1-7");
-    log->manager->file_prefix.Set("App-Svr-1-7");
-    log->seperate_err_info.store(true);
+    log->settings.app_name.Set("App-Svr-1-7");
+    log->manager->files.file_prefix.Set("App-Svr-1-7");
+    log->settings.seperate_err_info.store(true);
     FUZZ_CHECK(torin_log::InitLogService(nullptr, nullptr) == 0);
-    FUZZ_CHECK(log->catalogue.count(kEventNo) == 1);
+    FUZZ_CHECK(log->catalogue.definitions.count(kEventNo) == 1);
     return 0;
 }
 
@@ -177,13 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The whole write, with a definition made afresh for this input; every
     // holder is the service's to release.
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    log->catalogue.erase(kEventNo);
-    torin_log::EventDefinition& definition = log->catalogue[kEventNo];
+    log->catalogue.definitions.erase(kEventNo);
+    torin_log::EventDefinition& definition = log->catalogue.definitions[kEventNo];
     definition.no = kEventNo;
     definition.level = level;
     definition.format = torin_log::CopyText(format.c_str());
     definition.description = torin_log::CopyText(has_location ? location.c_str() : nullptr);
-    log->default_level.store(threshold);
+    log->settings.default_level.store(threshold);
     LogTextArg* holders[kTextArgumentCount] = {};
     for (int i = 0; i < kTextArgumentCount; ++i) {
         size_t field = 2 + static_cast<size_t>(i);

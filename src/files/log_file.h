@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {

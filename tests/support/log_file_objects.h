@@ -10,12 +10,12 @@
 namespace torin_test {
 
 inline void CreateLogFileObjects(torin_log::CLog* log) {
-    log->log_file.store(new torin_log::CBaseLogFile);
-    log->biz_file.store(new torin_log::CBizLogFile);
-    log->bin_file.store(new torin_log::CLogFile);
-    log->bizx_file.store(new torin_log::CBaseLogFile);
-    log->err_file.store(new torin_log::CLogFile);
-    log->warning_file.store(new torin_log::CLogFile);
+    log->files.log_file.store(new torin_log::CBaseLogFile);
+    log->files.biz_file.store(new torin_log::CBizLogFile);
+    log->files.bin_file.store(new torin_log::CLogFile);
+    log->files.bizx_file.store(new torin_log::CBaseLogFile);
+    log->files.err_file.store(new torin_log::CLogFile);
+    log->files.warning_file.store(new torin_log::CLogFile);
 }
 
 }  // namespace torin_test

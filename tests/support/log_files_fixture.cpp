@@ -12,34 +12,34 @@ LogFilesTest::LogFilesTest() {
         return;
     }
     CreateLogFileObjects(log_);
-    log_->manager->file_prefix.Set(kFilePrefix);
+    log_->manager->files.file_prefix.Set(kFilePrefix);
 }
 
 void LogFilesTest::UsePieceMode(uint32_t piece_count, uint32_t max_size) {
-    log_->total_file_size.store(100);
-    log_->piece_count.store(piece_count);
-    log_->max_file_size.store(max_size);
+    log_->settings.total_file_size.store(100);
+    log_->settings.piece_count.store(piece_count);
+    log_->settings.max_file_size.store(max_size);
 }
 
 void LogFilesTest::UseDatePieces(uint32_t max_size) {
-    log_->manager->is_piece.store(true);
-    log_->max_file_size.store(max_size);
+    log_->manager->files.is_piece.store(true);
+    log_->settings.max_file_size.store(max_size);
 }
 
 bool LogFilesTest::Record(int kind, const std::string& text) {
-    if (!log_->PrepareFile(kind)) return false;
-    torin_log::CLogFile* file = log_->FileOfKind(kind);
+    if (!log_->files.PrepareFile(kind)) return false;
+    torin_log::CLogFile* file = log_->files.FileOfKind(kind);
     int length = static_cast<int>(text.size());
     bool written = file->Write(text.data(), length) == length;
     return file->Flush() && written;
 }
 
 std::string LogFilesTest::NameOf(int kind) const {
-    return log_->manager->file_names[kind];
+    return log_->manager->files.file_names[kind];
 }
 
 std::string LogFilesTest::OpenPathOf(int kind) const {
-    const char* path = log_->FileOfKind(kind)->GetPath();
+    const char* path = log_->files.FileOfKind(kind)->GetPath();
     return path != nullptr ? path : "";
 }
 

@@ -12,8 +12,8 @@ WriterTest::WriterTest() {
         return;
     }
     CreateLogFileObjects(log_);
-    log_->app_name.Set(kWriterAppName);
-    if (log_->manager != nullptr) log_->manager->file_prefix.Set(kWriterAppName);
+    log_->settings.app_name.Set(kWriterAppName);
+    if (log_->manager != nullptr) log_->manager->files.file_prefix.Set(kWriterAppName);
 }
 
 std::string WriterTest::FileName(const std::string& extension) {
@@ -34,7 +34,7 @@ bool WriterTest::Exists(const std::string& extension) const {
 
 void WriterTest::Define(int no, int level, const char* format, const char* description,
                         const char* module, const char* effect, const char* stratage) {
-    torin_log::EventDefinition& definition = log_->catalogue[no];
+    torin_log::EventDefinition& definition = log_->catalogue.definitions[no];
     definition.no = no;
     definition.level = level;
     definition.format = torin_log::CopyText(format);
@@ -42,7 +42,7 @@ void WriterTest::Define(int no, int level, const char* format, const char* descr
     definition.module = torin_log::CopyText(module);
     definition.effect = torin_log::CopyText(effect);
     definition.stratage = torin_log::CopyText(stratage);
-    log_->catalogue_ready.store(true);
+    log_->catalogue.ready.store(true);
 }
 
 }  // namespace torin_test
