@@ -30,6 +30,9 @@ CLog::CLog() {
 }
 
 CLog::~CLog() {
+    // Only a test destroys the service: the next call creates a new one.
+    CLog* self = this;
+    the_service.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     delete filter_set;
     filter_set = nullptr;
     // Release frees nothing: the management and argument objects stay alive.
