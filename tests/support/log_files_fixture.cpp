@@ -1,18 +1,13 @@
 #include "support/log_files_fixture.h"
 
-#include "manager/log_manager.h"
-#include "support/log_file_objects.h"
+#include "support/host_start.h"
 
 namespace torin_test {
 
 LogFilesTest::LogFilesTest() {
-    log_ = torin_log::GetLogServiceInstance();
-    if (log_ == nullptr || log_->manager == nullptr) {
-        ADD_FAILURE() << "no service object";
-        return;
-    }
-    CreateLogFileObjects(log_);
-    log_->manager->files.file_prefix.Set(kFilePrefix);
+    std::string error;
+    log_ = StartServiceAsHost(HostStart{}, &error);  // "App-Svr-1-7"
+    if (log_ == nullptr) ADD_FAILURE() << error;
 }
 
 void LogFilesTest::UsePieceMode(uint32_t piece_count, uint32_t max_size) {
@@ -22,7 +17,7 @@ void LogFilesTest::UsePieceMode(uint32_t piece_count, uint32_t max_size) {
 }
 
 void LogFilesTest::UseDatePieces(uint32_t max_size) {
-    log_->manager->files.is_piece.store(true);
+    log_->files.is_piece.store(true);
     log_->settings.max_file_size.store(max_size);
 }
 
@@ -35,7 +30,7 @@ bool LogFilesTest::Record(int kind, const std::string& text) {
 }
 
 std::string LogFilesTest::NameOf(int kind) const {
-    return log_->manager->files.file_names[kind];
+    return log_->files.file_names[kind];
 }
 
 std::string LogFilesTest::OpenPathOf(int kind) const {
