@@ -15,6 +15,7 @@
 #include "manager/log_manager.h"
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
+#include "support/service_reset.h"
 #include "torin_config/documents.h"
 
 namespace {
@@ -46,27 +47,16 @@ void CheckFilters(CLog& log) {
 }
 
 void CheckCatalogue(const CLog& log) {
-    for (const auto& [no, definition] : log.catalogue) {
+    for (const auto& [no, definition] : log.catalogue.definitions()) {
         FUZZ_CHECK(no == definition.no);
         FUZZ_CHECK(definition.level <= 6);
     }
-}
-
-// The filter list only grows, by design; each input starts with none.
-void ForgetFilters(CLog& log) {
-    log.filter_arguments.~FilterArgumentList();
-    new (&log.filter_arguments) torin_log::FilterArgumentList();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     torin_fuzz::EnterScratchDirectory(argc, argv);
-    // The start-up loads the catalogue file the arguments name; here the
-    // catalogue is read from the input instead, never from a file.
-    torin_log::startup_done.store(true);
-    CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr && log->ioc != nullptr);
     return 0;
 }
 
@@ -74,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     ConfigNode* root = torin_config::LoadText(text.c_str());
     if (root == nullptr) return 0;
+    // Each input meets a fresh service, which goes with the input. The
+    // start-up loads the catalogue file the arguments name; here the
+    // catalogue is read from the input instead, never from a file.
+    torin_log::startup_done.store(true);
     CLog* log = torin_log::GetLogServiceInstance();
+    FUZZ_CHECK(log != nullptr && log->manager != nullptr && log->ioc != nullptr);
 
     for (const char* section : {"plugin", "pub"}) {
         const int result = log->ioc->Configure(section, root);
@@ -88,11 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckFilters(*log);
 
-    torin_log::LoadCatalogue(log, root);
+    log->catalogue.Load(root);
     CheckCatalogue(*log);
 
-    log->catalogue.definitions.clear();
-    ForgetFilters(*log);
+    torin_log::ResetLogServiceForTests();
     torin_config::ReleaseDocuments();
     return 0;
 }

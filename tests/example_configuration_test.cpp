@@ -68,10 +68,10 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(filters.size(), 3u);
 
     // About a dozen events, every level, formats with %d, %s and %x only.
-    EXPECT_GE(log->catalogue.definitions.size(), 10u);
+    EXPECT_GE(log->catalogue.definitions().size(), 10u);
     std::set<int32_t> levels;
     std::set<char> conversions;
-    for (const auto& [no, definition] : log->catalogue.definitions) {
+    for (const auto& [no, definition] : log->catalogue.definitions()) {
         levels.insert(definition.level);
         ASSERT_NE(definition.format, nullptr) << no;
         EXPECT_NE(definition.description, nullptr) << no;
@@ -81,7 +81,7 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(levels, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(conversions, (std::set<char>{'d', 's', 'x'}));
     // The README's example call matches event 1001: an int and a text.
-    EXPECT_EQ(Conversions(log->catalogue.definitions.at(1001).format.get()),
+    EXPECT_EQ(Conversions(log->catalogue.definitions().at(1001).format.get()),
               (std::vector<char>{'d', 's'}));
 }
 

@@ -34,7 +34,7 @@ TEST(ServiceObject, ConstructionDefaults) {
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
         EXPECT_EQ(log->files.FileOfKind(kind), nullptr);
     }
-    EXPECT_TRUE(log->catalogue.definitions.empty());
+    EXPECT_TRUE(log->catalogue.definitions().empty());
     EXPECT_EQ(log->filter_arguments.first(), nullptr);
     ASSERT_NE(log->manager, nullptr);
     ASSERT_NE(log->ioc, nullptr);

@@ -13,6 +13,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/service_reset.h"
 #include "support/test_environment.h"
 #include "torin/plugin.h"
 #include "torin_config/documents.h"
@@ -42,27 +43,18 @@ class Startup : public torin_test::ServiceTest {
         torin_test::WriteFile(name, "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
     }
     const EventDefinition* Find(int32_t no) {
-        auto found = Service()->catalogue.definitions.find(no);
-        return found != Service()->catalogue.definitions.end() ? &found->second : nullptr;
+        auto found = Service()->catalogue.definitions().find(no);
+        return found != Service()->catalogue.definitions().end() ? &found->second : nullptr;
     }
 
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
     std::string output_;
 };
 
-// Forgets an earlier start-up so a table can start again: the file objects
-// are deleted (nothing writes in these tests), the catalogue emptied.
+// Forgets an earlier start-up so a table can start again, with a new
+// service object.
 void ForgetStartup() {
-    CLog* log = Service();
-    delete log->files.bizx_file.exchange(nullptr);
-    delete log->files.bin_file.exchange(nullptr);
-    delete log->files.log_file.exchange(nullptr);
-    delete log->files.biz_file.exchange(nullptr);
-    delete log->files.warning_file.exchange(nullptr);
-    delete log->files.err_file.exchange(nullptr);
-    log->catalogue.definitions.clear();
-    torin_log::sections_seen.store(0);
-    torin_log::startup_done.store(false);
+    torin_log::ResetLogServiceForTests();
 }
 
 std::vector<torin_log::CLogFile*> FileObjects() {
@@ -92,7 +84,7 @@ TEST_F(Startup, RunsWhenBothSectionsHaveBeenHandledInEitherOrder) {
         });
         EXPECT_EQ(output, "");
         EXPECT_TRUE(torin_log::startup_done.load());
-        EXPECT_EQ(Service()->catalogue.definitions.size(), 1u);
+        EXPECT_EQ(Service()->catalogue.definitions().size(), 1u);
     }
 }
 
@@ -115,7 +107,7 @@ TEST_F(Startup, RunsExactlyOnceHoweverOftenItIsReached) {
     });
     EXPECT_EQ(output, "");
     EXPECT_EQ(FileObjects(), files);
-    ASSERT_EQ(Service()->catalogue.definitions.size(), 1u);
+    ASSERT_EQ(Service()->catalogue.definitions().size(), 1u);
     EXPECT_NE(Find(1), nullptr);
 }
 
@@ -187,13 +179,13 @@ TEST_F(Startup, WithoutAConfigurationMakerReportsAndKeepsTheFileObjects) {
     torin_config::SetMakerMissing(false);
     EXPECT_EQ(output_, "ERROR[log]: LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n\n");
     for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
-    EXPECT_TRUE(Service()->catalogue.definitions.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
     EXPECT_EQ(Service()->config_server.load(), GetCfgSvrInstance());
     // Entered once: no second try, even now that the maker is back.
     output_.clear();
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.definitions.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
 }
 
 TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
@@ -215,7 +207,7 @@ TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
         output_.clear();
         EXPECT_EQ(Start(), -1) << c.cfgfile;
         EXPECT_EQ(output_, c.message);
-        EXPECT_TRUE(Service()->catalogue.definitions.empty());
+        EXPECT_TRUE(Service()->catalogue.definitions().empty());
         for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
     }
 }
@@ -240,7 +232,7 @@ TEST_F(Startup, ReadsEveryChildOfTheRootAsADefinition) {
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
     std::vector<int32_t> numbers;
-    for (const auto& [no, definition] : Service()->catalogue.definitions) {
+    for (const auto& [no, definition] : Service()->catalogue.definitions()) {
         numbers.push_back(no);
         EXPECT_EQ(definition.no, no);
     }
@@ -285,7 +277,7 @@ TEST_F(Startup, NumbersAndLevelsOfDefinitions) {
     for (const Case& c : cases) events += std::string("<event ") + c.attributes + "/>\n";
     WriteCatalogue(events);
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(Service()->catalogue.definitions.size(), std::size(cases));
+    EXPECT_EQ(Service()->catalogue.definitions().size(), std::size(cases));
     for (const Case& c : cases) {
         const EventDefinition* definition = Find(c.no);
         ASSERT_NE(definition, nullptr) << c.attributes;
@@ -302,7 +294,7 @@ TEST_F(Startup, TheFirstDefinitionOfANumberWins) {
         "<event no=\"0\" description=\"zero second\"/>\n");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    ASSERT_EQ(Service()->catalogue.definitions.size(), 3u);
+    ASSERT_EQ(Service()->catalogue.definitions().size(), 3u);
     EXPECT_STREQ(Find(7)->description.get(), "first");
     EXPECT_EQ(Find(7)->level, 2);
     EXPECT_STREQ(Find(0)->description.get(), "zero first");
@@ -312,7 +304,7 @@ TEST_F(Startup, AnEmptyRootGivesAnEmptyCatalogue) {
     torin_test::WriteFile("log.xml", "<events version=\"2\" no=\"3\"/>");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.definitions.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
 }
 
 // ---- the scan of old pieces ----

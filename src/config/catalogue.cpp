@@ -28,9 +28,9 @@ void EventCatalogue::Load(ConfigNode* root) {
          element = element->GetNextSibling()) {
         EventDefinition definition;
         ReadDefinition(element, &definition);
-        if (definitions.find(definition.no) != definitions.end()) continue;
+        if (definitions_.find(definition.no) != definitions_.end()) continue;
         try {
-            definitions.emplace(definition.no, std::move(definition));
+            definitions_.emplace(definition.no, std::move(definition));
         } catch (const std::bad_alloc&) {
             return;
         }
@@ -38,9 +38,9 @@ void EventCatalogue::Load(ConfigNode* root) {
 }
 
 const CatalogueEvent* EventCatalogue::Find(int32_t no, CatalogueEvent* view) const {
-    if (!ready.load(std::memory_order_acquire)) return nullptr;
-    auto found = definitions.find(no);
-    if (found == definitions.end()) return nullptr;
+    if (!ready_.load(std::memory_order_acquire)) return nullptr;
+    auto found = definitions_.find(no);
+    if (found == definitions_.end()) return nullptr;
     const EventDefinition& definition = found->second;
     view->no = definition.no;
     view->level = definition.level;

@@ -40,16 +40,21 @@ class EventCatalogue {
     // reads the catalogue.
     void Load(ConfigNode* root);
     // From now on writers look into the catalogue.
-    void MarkReady() { ready.store(true, std::memory_order_release); }
+    void MarkReady() { ready_.store(true, std::memory_order_release); }
     // Event `no` as the writers read it, filled into `view`; null when the
     // catalogue is not ready yet or has no such event.
     const CatalogueEvent* Find(int32_t no, CatalogueEvent* view) const;
 
+    // The definitions by number; complete once ready() is true.
+    const std::map<int32_t, EventDefinition>& definitions() const { return definitions_; }
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+
+  private:
     // Filled once by the start-up, read-only afterwards. Writers look into
-    // it only once `ready` is set, so a record written while the start-up
+    // it only once `ready_` is set, so a record written while the start-up
     // is still loading never reads the map being filled.
-    std::map<int32_t, EventDefinition> definitions;
-    std::atomic<bool> ready{false};
+    std::map<int32_t, EventDefinition> definitions_;
+    std::atomic<bool> ready_{false};
 };
 
 }  // namespace torin_log

@@ -54,6 +54,7 @@ std::string CatalogueDocument(const std::vector<CatalogueEntry>& events) {
         AddAttribute(&element, "level", std::to_string(event.level).c_str());
         AddAttribute(&element, "format", event.format);
         AddAttribute(&element, "description", event.description);
+        AddAttribute(&element, "location", event.location);
         AddAttribute(&element, "module", event.module);
         AddAttribute(&element, "effect", event.effect);
         AddAttribute(&element, "stratage", event.stratage);
@@ -83,7 +84,7 @@ torin_log::CLog* StartServiceAsHost(const HostStart& start, std::string* error) 
     if (!Configure(ioc, "plugin", plugin, error) || !Configure(ioc, "pub", pub, error)) {
         return nullptr;
     }
-    if (log->files.log_file.load() == nullptr || !log->catalogue.ready.load()) {
+    if (log->files.log_file.load() == nullptr || !log->catalogue.ready()) {
         if (error != nullptr) *error = "the service did not start";
         return nullptr;
     }

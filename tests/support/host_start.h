@@ -12,16 +12,9 @@
 
 namespace torin_test {
 
-// One event of the catalogue document; a null text leaves its attribute out.
-struct CatalogueEntry {
-    int no = 0;
-    int level = 1;
-    const char* format = nullptr;
-    const char* description = nullptr;
-    const char* module = nullptr;
-    const char* effect = nullptr;
-    const char* stratage = nullptr;
-};
+// One event of the catalogue document, with the fields the writers read; a
+// null text leaves its attribute out (the head cache is not used here).
+using CatalogueEntry = torin_log::CatalogueEvent;
 
 // What the host hands over.
 struct HostStart {

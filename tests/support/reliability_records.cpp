@@ -105,7 +105,7 @@ torin_log::CLog* StartReliabilityService(const std::string& extra_args) {
     }
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     if (log == nullptr || log->files.log_file.load() == nullptr ||
-        log->catalogue.definitions.size() != 2) {
+        log->catalogue.definitions().size() != 2) {
         return nullptr;
     }
     return log;

@@ -41,8 +41,15 @@ bool WriterTest::Exists(const std::string& extension) const {
 
 void WriterTest::Define(int no, int level, const char* format, const char* description,
                         const char* module, const char* effect, const char* stratage) {
-    events_.push_back(CatalogueEntry{no, level, Keep(format), Keep(description), Keep(module),
-                                     Keep(effect), Keep(stratage)});
+    CatalogueEntry event;
+    event.no = no;
+    event.level = level;
+    event.format = Keep(format);
+    event.description = Keep(description);
+    event.module = Keep(module);
+    event.effect = Keep(effect);
+    event.stratage = Keep(stratage);
+    events_.push_back(event);
     Start();
 }
 
