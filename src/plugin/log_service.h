@@ -66,12 +66,15 @@ class CLog final : public ILogService {
     EventCatalogue catalogue;
     LogFileSet files{settings};
     LevelCounters counters;
-    RecordWriter writer{files, settings, counters};
     FilterArgumentList filter_arguments;
     CLogManager* manager = nullptr;
     CLogIoC* ioc = nullptr;
     std::atomic<ConfigServer*> config_server{nullptr};
     CFilter* filter_set = nullptr;
+
+  private:
+    // Does every write of the interface above.
+    RecordWriter writer_{files, settings, counters};
 };
 
 // The one service object, created on the first call (null when it cannot be).

@@ -9,7 +9,7 @@ int CLog::WriteEvent(const char* location, int event_no, ...) {
     const CatalogueEvent* definition = catalogue.Find(event_no, &view);
     va_list values;
     va_start(values, event_no);
-    const int result = writer.WriteEventValues(location, event_no, definition, &values);
+    const int result = writer_.WriteEventValues(location, event_no, definition, &values);
     va_end(values);
     return result;
 }
@@ -19,8 +19,8 @@ int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, Log
                          LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
     CatalogueEvent view;
     const CatalogueEvent* definition = catalogue.Find(event_no, &view);
-    return writer.WriteEventTexts(location, event_no, definition,
-                                  {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
+    return writer_.WriteEventTexts(location, event_no, definition,
+                                   {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }
 
 int CLog::WriteSysError(RequestPacket* packet, const char* location, int err_no,
@@ -31,25 +31,25 @@ int CLog::WriteSysError(RequestPacket* packet, const char* location, int err_no,
     int length = 0;
     const void* bytes = packet->GetBytes(&length);
     if (bytes == nullptr) return torin::kWriteNothing;
-    return writer.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
-                                    sys_err_no, sys_err_info);
+    return writer_.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
+                                     sys_err_no, sys_err_info);
 }
 
 int CLog::WriteSysErrorData(const void* bytes, int length, int function_id, const char* location,
                             int err_no, const char* err_info, int sys_err_no,
                             const char* sys_err_info) {
-    return writer.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
-                                    sys_err_no, sys_err_info);
+    return writer_.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
+                                     sys_err_no, sys_err_info);
 }
 
 int CLog::WriteBizException(int level, const char* location, int err_no, const char* err_info,
                             int sys_err_no, const char* sys_err_info, int function_id) {
-    return writer.WriteBizException(level, location, err_no, err_info, sys_err_no, sys_err_info,
-                                    function_id);
+    return writer_.WriteBizException(level, location, err_no, err_info, sys_err_no, sys_err_info,
+                                     function_id);
 }
 
 int CLog::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
-    return writer.WriteBizError(packet, info);
+    return writer_.WriteBizError(packet, info);
 }
 
 int CLog::RegisterFilter(IKnown* filter, const char* fid) {
