@@ -19,6 +19,7 @@
 #include "fuzz_support.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_file_set_peer.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log->settings.piece_count.store(piece_count);
     log->manager->files.file_prefix.Set(prefix.c_str());
     const std::string used_prefix = log->manager->files.file_prefix.GetOrEmpty();
-    for (uint32_t& sequence : log->files.sequence) sequence = kNoPieceNumber;
+    for (uint32_t& sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
+        sequence = kNoPieceNumber;
     log->files.ScanOldLogFiles();
 
     // A name that starts like a date is a piece name only when the date is
@@ -127,11 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int group = 0; group < PieceNumberCollector::kGroupCount; ++group) {
         if (date_like_names || expected.Count(group) > static_cast<int32_t>(piece_count)) continue;
-        FUZZ_CHECK(log->files.sequence[group] == CheckedResume(expected.Numbers(group),
-                                                               expected.Count(group), piece_count,
-                                                               kNoPieceNumber));
+        FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[group] ==
+                   CheckedResume(expected.Numbers(group), expected.Count(group), piece_count,
+                                 kNoPieceNumber));
     }
-    FUZZ_CHECK(log->files.sequence[torin_log::kKindErr] == kNoPieceNumber);
+    FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[torin_log::kKindErr] ==
+               kNoPieceNumber);
 
     std::error_code ignored;
     for (const std::string& name : files)

@@ -9,6 +9,7 @@
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/test_environment.h"
 
@@ -141,8 +142,8 @@ TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 5, rows[0].end()),
               (std::vector<std::string>{"I:0", "I:0", "I:0", "I:0", "I:1", "I:0", "I:0", "I:0",
                                         "I:0", "I:0"}));
-    std::string log = torin_test::ReadFile(
-        scratch_.LogPath(Service()->manager->files.file_names[torin_log::kKindLog]));
+    std::string log = torin_test::ReadFile(scratch_.LogPath(
+        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog]));
     EXPECT_NE(log.find("crushed"), std::string::npos);
     for (const char* dropped : {"debug", "event\n", "warning", "error"}) {
         EXPECT_EQ(log.find(dropped), std::string::npos) << dropped;
@@ -169,7 +170,8 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
     Answer answer = LogInfo();
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(FieldList(answer.response), kLogInfoFields);
-    const char* name = Service()->manager->files.file_names[torin_log::kKindLog];
+    const char* name =
+        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog];
     EXPECT_NE(std::string(name), "");
     EXPECT_EQ(RowList(answer.response),
               (Rows{{"S:" + std::string(name), "I:1", "I:3", "S:true", "I:104857600", "I:0", "I:1",

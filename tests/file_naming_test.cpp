@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/event_log_capture.h"
+#include "support/log_file_set_peer.h"
 #include "support/log_files_fixture.h"
 
 namespace {
@@ -45,7 +46,8 @@ TEST_P(NamingTableTest, FirstRecordOfEachKindOpensTheNamedFile) {
     if (c.mode == Mode::kDatePieces) UseDatePieces(1048576);
     if (c.mode == Mode::kPieces) {
         UsePieceMode(10, 1048576);
-        for (uint32_t& sequence : log_->files.sequence) sequence = 3;
+        for (uint32_t& sequence : torin_log::LogFileSetTestPeer::sequence(log_->files))
+            sequence = 3;
     }
     ASSERT_FALSE(FileExists(scratch_.path() + "/log"));
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
@@ -91,7 +93,7 @@ TEST_F(LogFilesTest, PieceModeWithoutAScanStartsAtPieceZero) {
     UsePieceMode(3, 1048576);
     ASSERT_TRUE(Record(1, "x"));
     EXPECT_EQ(NameOf(1), "App-Svr-1-7_0.biz");
-    EXPECT_EQ(log_->files.sequence[1], 0u);
+    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[1], 0u);
 }
 
 TEST_F(LogFilesTest, KindsOutsideTheTableAreRefused) {
@@ -247,7 +249,7 @@ TEST_P(RolloverTest, NextPieceOpensAndTheOldestLeaves) {
     ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     for (uint32_t piece : c.present) torin_test::WriteFile(LogPath(Piece(piece)), "old\n");
     torin_test::WriteFile(LogPath(Piece(c.resumed)), std::string(100, 'f'));
-    log_->files.sequence[0] = c.resumed;
+    torin_log::LogFileSetTestPeer::sequence(log_->files)[0] = c.resumed;
 
     // A resumed piece that is already full takes one more record: a closed
     // file is never full.
@@ -255,7 +257,7 @@ TEST_P(RolloverTest, NextPieceOpensAndTheOldestLeaves) {
     EXPECT_EQ(ReadLog(Piece(c.resumed)), std::string(100, 'f') + "one more\n");
     ASSERT_TRUE(Record(0, "next\n"));
     EXPECT_EQ(NameOf(0), Piece(c.next));
-    EXPECT_EQ(log_->files.sequence[0], c.next);
+    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[0], c.next);
     EXPECT_EQ(ReadLog(Piece(c.next)), "next\n");
     std::vector<std::string> expected;
     for (uint32_t piece : c.after) expected.push_back(Piece(piece));

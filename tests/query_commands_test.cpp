@@ -11,6 +11,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/test_environment.h"
 #include "support/text_encoding.h"
@@ -94,7 +95,8 @@ class QueryCommands : public torin_test::ServiceTest {
         ASSERT_NE(Service()->files.bin_file.load()->Open("packets.bin"), nullptr);
     }
     static void SetErrorLogName(const char* name) {
-        std::snprintf(Service()->manager->files.file_names[torin_log::kKindBiz],
+        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
+                          Service()->manager->files)[torin_log::kKindBiz],
                       torin_log::kFileNameCapacity, "%s", name);
     }
 };

@@ -4,6 +4,7 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_file_set_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -22,7 +23,8 @@ TEST(ServiceObject, ConstructionDefaults) {
     EXPECT_EQ(log->settings.max_file_size.load(), 0xFFFFFFFFu);
     EXPECT_EQ(log->settings.total_file_size.load(), 0u);
     EXPECT_EQ(log->settings.piece_count.load(), 0u);
-    for (uint32_t sequence : log->files.sequence) EXPECT_EQ(sequence, 0x200000u);
+    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
+        EXPECT_EQ(sequence, 0x200000u);
     EXPECT_STREQ(log->settings.app_name.Get(), "");
     EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
     EXPECT_EQ(log->counters.run_phase.load(), 0);
@@ -45,8 +47,8 @@ TEST(ServiceObject, ConstructionDefaults) {
     EXPECT_STREQ(manager->files.file_prefix.Get(), "");
     EXPECT_FALSE(manager->files.is_piece.load());
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_STREQ(manager->files.file_names[kind], "");
-        EXPECT_EQ(manager->files.last_day[kind], -1);
+        EXPECT_STREQ(torin_log::LogFileSetTestPeer::file_names(manager->files)[kind], "");
+        EXPECT_EQ(torin_log::LogFileSetTestPeer::last_day(manager->files)[kind], -1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_file_set_peer.h"
 #include "support/service_reset.h"
 #include "support/test_environment.h"
 #include "torin/plugin.h"
@@ -329,7 +330,8 @@ TEST_F(StartupScan, RunsAfterTheCatalogueWhenATotalSizeIsConfigured) {
     // keep "no piece yet".
     const uint32_t expected[] = {0, 0, 0, 0, torin_log::kNoPieceNumber, torin_log::kNoPieceNumber};
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_EQ(Service()->files.sequence[kind], expected[kind]) << kind;
+        EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(Service()->files)[kind], expected[kind])
+            << kind;
     }
 }
 
@@ -338,7 +340,7 @@ TEST_F(StartupScan, DoesNotRunWithoutATotalSize) {
     ConfigureSection("plugin", "<plugin><args max_file_size=\"10\"/></plugin>");
     EXPECT_TRUE(torin_log::startup_done.load());
     EXPECT_TRUE(torin_test::FileExists(kOldDatedFile));
-    for (uint32_t sequence : Service()->files.sequence)
+    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(Service()->files))
         EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
 }
 
@@ -347,7 +349,7 @@ TEST_F(StartupScan, DoesNotRunWhenTheCatalogueFails) {
         [] { ConfigureSection("plugin", "<plugin><args total_file_size=\"100\"/></plugin>"); });
     EXPECT_EQ(output_, "ERROR[log]: LOAD XML FAILED.FILE:[log.xml]\n\n");
     EXPECT_TRUE(torin_test::FileExists(kOldDatedFile));
-    for (uint32_t sequence : Service()->files.sequence)
+    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(Service()->files))
         EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
 }
 

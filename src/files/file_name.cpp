@@ -26,23 +26,24 @@ const char* FileExtension(int kind) {
 
 bool LogFileSet::ComposeFileName(int kind, bool full) {
     if (kind < 0 || kind >= kFileKindCount) return false;
-    char* name = file_names[kind];
+    char* name = file_names_[kind];
     const char* prefix = file_prefix.GetOrEmpty();
     const char* extension = kExtensions[kind];
 
     if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
         if (!full) {
             if (name[0] != '\0') return false;
-            if (sequence[kind] == kNoPieceNumber) sequence[kind] = 0;
-            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
+            if (sequence_[kind] == kNoPieceNumber) sequence_[kind] = 0;
+            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
             return true;
         }
         // Rollover: the next piece, and the one that leaves the window goes.
-        sequence[kind] = (sequence[kind] + 1) % kNoPieceNumber;
-        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
-        uint32_t old_piece = (sequence[kind] - limits_.piece_count.load(std::memory_order_relaxed) +
-                              kNoPieceNumber) %
-                             kNoPieceNumber;
+        sequence_[kind] = (sequence_[kind] + 1) % kNoPieceNumber;
+        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
+        uint32_t old_piece =
+            (sequence_[kind] - limits_.piece_count.load(std::memory_order_relaxed) +
+             kNoPieceNumber) %
+            kNoPieceNumber;
         char old_name[kOldPieceNameCapacity];
         std::snprintf(old_name, sizeof(old_name), "%s_%u%s", prefix, old_piece, extension);
         LogDirectoryPath old_path;
@@ -61,9 +62,9 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
     const struct tm& local = now.local;
     // The whole date is compared: the same day of another month is a new day.
     int32_t date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    if (last_date[kind] != date) {
-        last_date[kind] = date;
-        last_day[kind] = local.tm_mday;
+    if (last_date_[kind] != date) {
+        last_date_[kind] = date;
+        last_day_[kind] = local.tm_mday;
     } else if (!full) {
         return false;
     }

@@ -53,6 +53,9 @@ class LogFileSet {
     CLogFile* FileOfKind(int kind) const;
     // The size settings this set obeys.
     const FileSizeLimits& limits() const { return limits_; }
+    // The current name of `kind` ("" before its first); read under the lock
+    // of the kind's group.
+    const char* FileName(int kind) const { return file_names_[kind]; }
 
     std::atomic<CLogFile*> bin_file{nullptr};
     std::atomic<CBaseLogFile*> log_file{nullptr};
@@ -61,19 +64,9 @@ class LogFileSet {
     std::atomic<CLogFile*> err_file{nullptr};
     std::atomic<CLogFile*> warning_file{nullptr};
 
-    // Current piece number per file kind.
-    uint32_t sequence[kFileKindCount] = {kNoPieceNumber, kNoPieceNumber, kNoPieceNumber,
-                                         kNoPieceNumber, kNoPieceNumber, kNoPieceNumber};
-    // Current name per file kind.
-    char file_names[kFileKindCount][kFileNameCapacity] = {};
     // The application name as it prefixes every file name; replaced by
     // Configure while writers read it.
     AtomicText file_prefix{""};
-    int32_t last_day[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
-    // The whole date (yyyymmdd) for which each kind's date-mode name was last
-    // composed, -1 before the first; a new date, not only a new day of the
-    // month, makes a new name.
-    int32_t last_date[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
     // Piece names in date mode (a "max_file_size" was configured).
     std::atomic<bool> is_piece{false};
     // True until the first file of the process has been opened: failing
@@ -81,7 +74,19 @@ class LogFileSet {
     std::atomic<bool> first_open_pending{true};
 
   private:
+    friend struct LogFileSetTestPeer;  // tests/support/log_file_set_peer.h
+
     const FileSizeLimits& limits_;
+    // Current piece number per file kind.
+    uint32_t sequence_[kFileKindCount] = {kNoPieceNumber, kNoPieceNumber, kNoPieceNumber,
+                                          kNoPieceNumber, kNoPieceNumber, kNoPieceNumber};
+    // Current name per file kind.
+    char file_names_[kFileKindCount][kFileNameCapacity] = {};
+    int32_t last_day_[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
+    // The whole date (yyyymmdd) for which each kind's date-mode name was last
+    // composed, -1 before the first; a new date, not only a new day of the
+    // month, makes a new name.
+    int32_t last_date_[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace torin_log

@@ -44,7 +44,7 @@ bool LogFileSet::PrepareFile(int kind) {
     if (!ComposeFileName(kind, full) && file->GetPath() != nullptr) return true;
 
     LogDirectoryPath path;
-    bool built = path.Build(file_names[kind]);
+    bool built = path.Build(file_names_[kind]);
     if (!built) {
         // No usable path: the kind's file counts as not opened, so nothing is
         // written into a file that no longer has the current name.

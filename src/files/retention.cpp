@@ -158,8 +158,8 @@ void LogFileSet::ScanOldLogFiles() {
     TORIN2::CloseDir(listing);
 
     for (int group = 0; group < PieceNumberCollector::kGroupCount; ++group) {
-        sequence[group] = ResumedPieceNumber(collector.Numbers(group), collector.Count(group),
-                                             window, sequence[group]);
+        sequence_[group] = ResumedPieceNumber(collector.Numbers(group), collector.Count(group),
+                                              window, sequence_[group]);
     }
 }
 

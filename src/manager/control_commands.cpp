@@ -15,7 +15,7 @@ constexpr int kScale = 4;
 void CopyMainLogName(CLogManager* manager, char (&name)[kFileNameCapacity]) {
     CBaseLogFile* log_file = manager->files.log_file.load(std::memory_order_acquire);
     TORIN2::CAutoMutex lock(log_file != nullptr ? log_file->mutex : nullptr);
-    std::strncpy(name, manager->files.file_names[kKindLog], kFileNameCapacity - 1);
+    std::strncpy(name, manager->files.FileName(kKindLog), kFileNameCapacity - 1);
     name[kFileNameCapacity - 1] = '\0';
 }
 

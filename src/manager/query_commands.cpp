@@ -43,7 +43,7 @@ CBizLogFile* ErrorLogOf(CLogManager* manager) {
 // The first ten characters of the error log's current name (its date in
 // date mode), or the whole name when it is shorter.
 void CopyErrorLogDate(CLogManager* manager, char (&date)[kDateLength + 1]) {
-    const char* name = manager->files.file_names[kKindBiz];
+    const char* name = manager->files.FileName(kKindBiz);
     size_t length = strnlen(name, kDateLength);
     std::memcpy(date, name, length);
     date[length] = '\0';

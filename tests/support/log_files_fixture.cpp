@@ -1,6 +1,7 @@
 #include "support/log_files_fixture.h"
 
 #include "support/host_start.h"
+#include "support/log_file_set_peer.h"
 
 namespace torin_test {
 
@@ -30,7 +31,7 @@ bool LogFilesTest::Record(int kind, const std::string& text) {
 }
 
 std::string LogFilesTest::NameOf(int kind) const {
-    return log_->files.file_names[kind];
+    return torin_log::LogFileSetTestPeer::file_names(log_->files)[kind];
 }
 
 std::string LogFilesTest::OpenPathOf(int kind) const {
