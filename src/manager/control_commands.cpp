@@ -36,7 +36,7 @@ int SetLevel(CLogManager* manager, ManagementRequest* request, ManagementRespons
     if (manager == nullptr || request == nullptr || response == nullptr) return -1;
     int level = request->GetInt("level");
     bool present = request->FindField("level") != -1;
-    if (present && level >= 0 && level <= 4) {
+    if (present && level >= 0 && level <= 4 && manager->owner != nullptr) {
         response->AddField("result", 'S', 255, kScale);
         manager->options.default_level.store(level, std::memory_order_relaxed);
         response->AddString("OK");

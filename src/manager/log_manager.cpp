@@ -65,7 +65,7 @@ int CLogManager::HandleRequest(ManagementRequest* request, ManagementResponse* r
 }
 
 int CLogManager::OnEvent(int code, int, int) {
-    if (code == 1) counters.run_phase.store(1, std::memory_order_relaxed);
+    if (code == 1 && owner != nullptr) counters.run_phase.store(1, std::memory_order_relaxed);
     return 1;
 }
 
