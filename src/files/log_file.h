@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "files/group_lock.h"
+#include "platform/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {

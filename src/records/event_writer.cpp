@@ -1,10 +1,8 @@
-#include "records/event_writer.h"
-
 #include <cstdarg>
 
 #include "records/laid_out_record.h"
-#include "records/level_names.h"
 #include "records/record_layout.h"
+#include "records/record_writer.h"
 
 namespace torin_log {
 
@@ -15,14 +13,15 @@ namespace {
 class ValueListMessage final : public EventMessage {
   public:
     explicit ValueListMessage(va_list* values) : values_(values) {}
-    bool Prepare(const EventDefinition& definition) override {
-        format_ = definition.format.get();
-        plan_ = definition.message_plan.PlanOf(format_);
+    bool Prepare(const CatalogueEvent& definition) override {
+        format_ = definition.format;
+        if (definition.message_plan != nullptr) plan_ = definition.message_plan->PlanOf(format_);
         return true;
     }
     size_t Append(char* buffer, size_t capacity, size_t head_length) override {
-        if (plan_ != nullptr)
+        if (plan_ != nullptr) {
             return AppendEventMessage(buffer, capacity, head_length, *plan_, *values_);
+        }
         return AppendEventMessage(buffer, capacity, head_length, format_, *values_);
     }
 
@@ -32,63 +31,57 @@ class ValueListMessage final : public EventMessage {
     const MessagePlan* plan_ = nullptr;
 };
 
-int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
-                      const EventDefinition& definition, EventMessage& message) {
-    LaidOutRecord record(log, main_log, kKindLog, definition.level, LevelColumn(definition.level));
+}  // namespace
+
+int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location,
+                                    const CatalogueEvent& definition, EventMessage& message) {
+    LaidOutRecord record(main_log, kKindLog, definition.level, &counters_);
     EventBlockFields fields{};
     fields.no = definition.no;
-    fields.description = definition.description.get();
+    fields.description = definition.description;
     fields.level = definition.level;
-    fields.module = definition.module.get();
-    fields.app_name = log.app_name.GetOrEmpty();
+    fields.module = definition.module;
+    fields.app_name = options_.app_name.GetOrEmpty();
     fields.location = location;
-    fields.effect = definition.effect.get();
-    fields.stratage = definition.stratage.get();
+    fields.effect = definition.effect;
+    fields.stratage = definition.stratage;
     size_t head_length = 0;
     const int laid_out =
         LayOutEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(), fields,
-                        &definition.head_cache, &head_length);
+                        definition.head_cache, &head_length);
     if (laid_out == torin::kWriteOk) {
         record.Set(message.Append(record.buffer(), record.capacity(), head_length));
     } else {
         record.Set(0, laid_out);
     }
-    return CommitRecord(log, main_log, record);
+    return CommitRecord(files_, options_, main_log, record);
 }
 
-int WriteUndefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location, int32_t event_no) {
-    LaidOutRecord record(log, main_log, kKindLog, WriteStep::kNoCopy, LaidOutRecord::kNoCount);
+int RecordWriter::WriteUndefinedEvent(CBaseLogFile& main_log, const char* location,
+                                      int32_t event_no) {
+    LaidOutRecord record(main_log, kKindLog, WriteStep::kNoCopy, nullptr);
     record.Set(LayOutUndefinedEvent(record.buffer(), record.capacity(),
                                     LaidOutRecord::Placeholder(), event_no, location));
-    return CommitRecord(log, main_log, record);
+    return CommitRecord(files_, options_, main_log, record);
 }
 
-}  // namespace
-
-int WriteCatalogueEvent(CLog& log, const char* location, int32_t event_no, EventMessage& message) {
-    const EventDefinition* definition = nullptr;
-    if (log.catalogue_ready.load(std::memory_order_acquire)) {
-        auto found = log.catalogue.find(event_no);
-        if (found != log.catalogue.end()) definition = &found->second;
-    }
+int RecordWriter::WriteCatalogueEvent(const char* location, int32_t event_no,
+                                      const CatalogueEvent* definition, EventMessage& message) {
     if (definition != nullptr &&
-        definition->level < log.default_level.load(std::memory_order_relaxed)) {
+        definition->level < options_.default_level.load(std::memory_order_relaxed)) {
         return torin::kWriteOk;
     }
-    CBaseLogFile* main_log = log.log_file.load(std::memory_order_acquire);
+    CBaseLogFile* main_log = files_.log_file.load(std::memory_order_acquire);
     if (main_log == nullptr) return torin::kWriteNoFile;
-    if (definition == nullptr) return WriteUndefinedEvent(log, *main_log, location, event_no);
+    if (definition == nullptr) return WriteUndefinedEvent(*main_log, location, event_no);
     if (!message.Prepare(*definition)) return torin::kWriteNothing;
-    return WriteDefinedEvent(log, *main_log, location, *definition, message);
+    return WriteDefinedEvent(*main_log, location, *definition, message);
 }
 
-int CLog::WriteEvent(const char* location, int event_no, ...) {
-    va_list values;
-    va_start(values, event_no);
-    ValueListMessage message(&values);
-    const int result = WriteCatalogueEvent(*this, location, event_no, message);
-    va_end(values);
-    return result;
+int RecordWriter::WriteEventValues(const char* location, int32_t event_no,
+                                   const CatalogueEvent* definition, va_list* values) {
+    ValueListMessage message(values);
+    return WriteCatalogueEvent(location, event_no, definition, message);
 }
 
 }  // namespace torin_log

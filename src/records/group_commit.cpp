@@ -10,15 +10,16 @@ constexpr size_t kMaxBatch = 64;
 
 }  // namespace
 
-void WriteBatch(CLog& log, QueuedRecord* const* records, size_t count) {
-    BatchFiles files;
+void WriteBatch(LogFileSet& files, const RecordOptions& options, QueuedRecord* const* records,
+                size_t count) {
+    BatchFiles batch;
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];
         record.cut_ = false;
-        WriteStep step(log, files, &record.cut_);
+        WriteStep step(files, options, batch, &record.cut_);
         record.results_ = record.WriteUnderLock(step);
     }
-    files.FlushAll();
+    batch.FlushAll();
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];
         record.result_ = record.cut_ ? record.results_.cut : record.results_.whole;
@@ -41,7 +42,8 @@ size_t TakeQueuedRecords(GroupLock& lock, QueuedRecord** batch, size_t count) {
 
 }  // namespace
 
-int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record) {
+int CommitRecord(LogFileSet& files, const RecordOptions& options, CLogFile& group_file,
+                 QueuedRecord& record) {
     GroupLock& lock = group_file.group_lock;
     // Joining returns false once another holder wrote the record.
     if (!lock.TryAcquire() && !lock.Join(record)) return record.result_;
@@ -50,14 +52,14 @@ int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record) {
     // Without contention the queue is empty (a load, no atomic operation),
     // and the record goes alone.
     const size_t count = TakeQueuedRecords(lock, batch, 1);
-    WriteBatch(log, batch, count);
+    WriteBatch(files, options, batch, count);
     const int result = record.result_;
     // The records that came meanwhile go in one more batch of this thread,
     // which is running, where handing the lock on would wait for another
     // thread to get going; later ones wait for the next holder.
     const size_t served = TakeQueuedRecords(lock, batch, count);
     for (size_t i = 1; i < count; ++i) GroupLock::Complete(*batch[i]);
-    if (served > count) WriteBatch(log, batch + count, served - count);
+    if (served > count) WriteBatch(files, options, batch + count, served - count);
     lock.Release();
     for (size_t i = count; i < served; ++i) GroupLock::Complete(*batch[i]);
     return result;

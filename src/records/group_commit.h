@@ -48,8 +48,10 @@ class QueuedRecord : public GroupLock::Waiter {
     ~QueuedRecord() = default;
 
   private:
-    friend int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record);
-    friend void WriteBatch(CLog& log, QueuedRecord* const* records, size_t count);
+    friend int CommitRecord(LogFileSet& files, const RecordOptions& options, CLogFile& group_file,
+                            QueuedRecord& record);
+    friend void WriteBatch(LogFileSet& files, const RecordOptions& options,
+                           QueuedRecord* const* records, size_t count);
     RecordResults results_{0, 0};
     bool cut_ = false;
     int result_ = 0;
@@ -58,11 +60,13 @@ class QueuedRecord : public GroupLock::Waiter {
 // Writes `record` under the lock of the group whose main file is
 // `group_file` (log_file, biz_file or bizx_file), alone or in a batch;
 // returns the record's result once its bytes have reached the system.
-int CommitRecord(CLog& log, CLogFile& group_file, QueuedRecord& record);
+int CommitRecord(LogFileSet& files, const RecordOptions& options, CLogFile& group_file,
+                 QueuedRecord& record);
 
 // Runs the records' WriteUnderLock in order, flushes their files and sets
 // each record's result. Called under the group's lock.
-void WriteBatch(CLog& log, QueuedRecord* const* records, size_t count);
+void WriteBatch(LogFileSet& files, const RecordOptions& options, QueuedRecord* const* records,
+                size_t count);
 
 }  // namespace torin_log
 

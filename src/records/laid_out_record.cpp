@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "records/time_stamp.h"
+#include "platform/time_stamp.h"
 
 namespace torin_log {
 
@@ -19,17 +19,14 @@ std::string_view LaidOutRecord::Placeholder() {
 
 RecordResults LaidOutRecord::WriteUnderLock(WriteStep& step) {
     if (!step.Prepare(kind_)) return {torin::kWriteNothing, torin::kWriteNothing};
-    if (count_level_ != kNoCount) {
-        const int32_t row = log_.run_phase.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-        log_.event_counts[row][count_level_].fetch_add(1, std::memory_order_relaxed);
-    }
+    if (counters_ != nullptr) counters_->Count(level_);
     if (status_ != torin::kWriteOk) return {status_, status_};
     FillTimeStamp(step.TimeStamp());
     if (kind_ != kKindLog) {
         step.WriteWhole(file_, buffer_, length_, true);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
-    step.WriteToMainLog(file_, buffer_, length_, copy_level_);
+    step.WriteToMainLog(file_, buffer_, length_, level_);
     return {torin::kWriteOk, torin::kWriteShort};
 }
 

@@ -12,19 +12,18 @@
 #include <string_view>
 
 #include "records/group_commit.h"
+#include "records/level_counters.h"
+#include "records/record_writer.h"
 
 namespace torin_log {
 
 class LaidOutRecord final : public QueuedRecord {
   public:
-    // The level column of the event counters for a record that counts none.
-    static constexpr int32_t kNoCount = -1;
-
-    // A record of file kind `kind`: kKindLog (copied by `copy_level`, see
-    // WriteStep::WriteToMainLog) or kKindBizx. A record with `count_level`
-    // adds one to that column of the event counters once its file is ready.
-    LaidOutRecord(CLog& log, CLogFile& file, int kind, int32_t copy_level, int32_t count_level)
-        : log_(log), file_(file), kind_(kind), copy_level_(copy_level), count_level_(count_level) {}
+    // A record of file kind `kind`: kKindLog (copied by `level`, see
+    // WriteStep::WriteToMainLog) or kKindBizx. With `counters`, the record
+    // counts as an event of `level` once its file is ready.
+    LaidOutRecord(CLogFile& file, int kind, int32_t level, LevelCounters* counters)
+        : file_(file), kind_(kind), level_(level), counters_(counters) {}
 
     // The time-stamp line to lay the record out with.
     static std::string_view Placeholder();
@@ -49,11 +48,10 @@ class LaidOutRecord final : public QueuedRecord {
     // then grows past the buffer loses its end but keeps a final line feed.
     void FillTimeStamp(std::string_view time_stamp);
 
-    CLog& log_;
     CLogFile& file_;
     const int kind_;
-    const int32_t copy_level_;
-    const int32_t count_level_;
+    const int32_t level_;
+    LevelCounters* const counters_;
     int status_ = torin::kWriteOk;
     size_t length_ = 0;
     char buffer_[kEventBufferSize];

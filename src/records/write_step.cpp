@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "records/local_time.h"
+#include "platform/local_time.h"
 #include "torin/log_types.h"
 
 namespace torin_log {
@@ -16,9 +16,6 @@ bool WriteStep::WriteBlock(CLogFile& file, const char* bytes, size_t length) {
     return whole && flushed;
 }
 
-WriteStep::WriteStep(CLog& log, BatchFiles& files, bool* cut)
-    : log_(log), files_(files), cut_(cut) {}
-
 std::string_view WriteStep::TimeStamp() const {
     // PrepareFile's look at the clock, which its date check used.
     return LastLocalTime().line.view();
@@ -30,18 +27,18 @@ void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bo
     // reader, which finds records by their first line, would take the two
     // for one. Append puts the line feed in the same write call.
     file.Append(record, length, cut_, stays);
-    files_.Add(file);
+    batch_.Add(file);
 }
 
 bool WriteStep::PrepareErrorLog() {
-    if (log_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
+    if (files_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
         return false;
     }
     return Prepare(kKindBiz);
 }
 
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
-    CLogFile* packet_file = log_.bin_file.load(std::memory_order_acquire);
+    CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
     if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
     // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
     // the size itself does not.
@@ -57,7 +54,7 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
 void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
                                int32_t copy_level) {
     WriteWhole(main_log, record, length, true);
-    if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return;
+    if (!options_.seperate_err_info.load(std::memory_order_relaxed)) return;
     int copy_kind;
     if (copy_level == torin::kLevelError) {
         copy_kind = kKindErr;
@@ -66,7 +63,7 @@ void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t le
     } else {
         return;
     }
-    CLogFile* copy_file = log_.FileOfKind(copy_kind);
+    CLogFile* copy_file = files_.FileOfKind(copy_kind);
     if (copy_file == nullptr || !Prepare(copy_kind)) return;
     WriteWhole(*copy_file, record, length, true);
 }

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files/log_file.h"
-#include "plugin/log_service.h"
+#include "files/log_file_set.h"
+#include "records/record_options.h"
 
 namespace torin_log {
 
@@ -48,12 +48,13 @@ class WriteStep {
   public:
     // One record's step: `cut` is the record's flag, set when its bytes do
     // not all reach their files.
-    WriteStep(CLog& log, BatchFiles& files, bool* cut);
+    WriteStep(LogFileSet& files, const RecordOptions& options, BatchFiles& batch, bool* cut)
+        : files_(files), options_(options), batch_(batch), cut_(cut) {}
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
 
     // The file-ready check of `kind`: false when the file cannot be written.
-    bool Prepare(int kind) { return log_.PrepareFile(kind); }
+    bool Prepare(int kind) { return files_.PrepareFile(kind); }
 
     // The packet file and then the error log made ready, for the error
     // records. A packet file object that does not exist is passed over (no
@@ -94,8 +95,9 @@ class WriteStep {
     static constexpr int32_t kNoCopy = -1;
 
   private:
-    CLog& log_;
-    BatchFiles& files_;
+    LogFileSet& files_;
+    const RecordOptions& options_;
+    BatchFiles& batch_;
     bool* cut_;
 };
 
