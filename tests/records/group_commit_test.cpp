@@ -24,16 +24,16 @@ namespace {
 using torin_log::CLogFile;
 using torin_test::ReadFile;
 
-std::string RecordOf(char letter) {
-    return "[" + std::string(98, letter) + "\n";  // 100 bytes
-}
-
 class GroupCommitFile : public torin_test::ServiceTest {
   protected:
     std::string PathOf(const std::string& name) const { return scratch_.path() + "/" + name; }
 };
 
 #ifndef _WIN32
+std::string RecordOf(char letter) {
+    return "[" + std::string(98, letter) + "\n";  // 100 bytes
+}
+
 // Four records appended, then flushed by Flush or by the Close of a
 // rollover, into a file that takes only `limit` bytes: the records wholly
 // written are not cut, the one the limit cuts and those after it are, and
