@@ -60,7 +60,9 @@ SysErrorFields Record(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
     fields.err_info = "error " + std::to_string(err_no);
     fields.sys_err_info = "system " + std::to_string(sys_err_no);
     fields.location = "at " + std::to_string(function_id);
-    fields.file_name = "packets.bin";  // the packet file UsePackets opens
+    // The packet file UsePackets makes: one of this service's names in its
+    // log directory.
+    fields.file_name = torin_test::WorkingDirectory() + "/log/2017-01-12-App-Svr-1-7.bin";
     return fields;
 }
 
@@ -86,12 +88,11 @@ class QueryCommands : public torin_test::ServiceTest {
         }
         ASSERT_NE(Service()->biz_file.load()->Open("errors.biz"), nullptr);
         SetErrorLogName("2017-01-12-App-Svr-1-7.biz");
+        Service()->manager->file_prefix.Set("App-Svr-1-7");
     }
     void UsePackets(const std::string& bytes) {
-        torin_test::WriteFile("packets.bin", bytes);
-        if (Service()->bin_file.load() == nullptr)
-            Service()->bin_file.store(new torin_log::CLogFile);
-        ASSERT_NE(Service()->bin_file.load()->Open("packets.bin"), nullptr);
+        ASSERT_TRUE(torin_test::MakeDirectory("log"));
+        torin_test::WriteFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"), bytes);
     }
     static void SetErrorLogName(const char* name) {
         std::snprintf(Service()->manager->file_names[torin_log::kKindBiz],
@@ -192,8 +193,6 @@ TEST_F(QueryCommands, ReqPackIsEmptyWithoutAPacketFile) {
     fields.packet_location = 1;
     fields.packet_length = 5;
     UseErrorLog(SysErrorRecord(fields));
-    EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
-    Service()->bin_file.store(new torin_log::CLogFile);  // exists, never opened
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
 }
 

@@ -7,6 +7,7 @@
 #include "config/configuration_state.h"
 #include "config/number_text.h"
 #include "config/sections.h"
+#include "files/error_log_index.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
 
@@ -86,6 +87,12 @@ void ApplyArguments(CLog* log, ConfigNode* args) {
     if (value != nullptr) log->add_biz_ex_to_log.store(IsTrue(value));
     value = args->GetAttribute("SeperateErrInfo");
     if (value != nullptr) log->seperate_err_info.store(IsTrue(value));
+    // The error-log index's memory in megabytes (0: no index); a negative
+    // value keeps the default.
+    value = args->GetAttribute("error_index_size");
+    if (value != nullptr && ReadDecimal(value) >= 0) {
+        SetErrorLogIndexLimit(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
+    }
 }
 
 // A missing "sid" or "fid" is held as an empty text, so the entry's texts are

@@ -25,6 +25,26 @@ const char* FileExtension(int kind) {
     return kind >= 0 && kind < kFileKindCount ? kExtensions[kind] : "";
 }
 
+void FormatPieceName(char* buffer, size_t capacity, const char* prefix, uint32_t piece, int kind) {
+    std::snprintf(buffer, capacity, "%s_%u%s", prefix, piece, FileExtension(kind));
+}
+
+namespace {
+
+void FormatDate(char (&text)[48], const struct tm& local) {
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+}
+
+}  // namespace
+
+void FormatDateName(char* buffer, size_t capacity, const struct tm& local, const char* prefix,
+                    int kind) {
+    char date_text[48];
+    FormatDate(date_text, local);
+    std::snprintf(buffer, capacity, "%10s-%s%s", date_text, prefix, FileExtension(kind));
+}
+
 bool CLog::ComposeFileName(int kind, bool full) {
     if (kind < 0 || kind >= kFileKindCount || manager == nullptr) return false;
     char* name = manager->file_names[kind];
@@ -35,17 +55,17 @@ bool CLog::ComposeFileName(int kind, bool full) {
         if (!full) {
             if (name[0] != '\0') return false;
             if (sequence[kind] == kNoPieceNumber) sequence[kind] = 0;
-            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
+            FormatPieceName(name, kFileNameCapacity, prefix, sequence[kind], kind);
             return true;
         }
         // Rollover: the next piece, and the one that leaves the window goes.
         sequence[kind] = (sequence[kind] + 1) % kNoPieceNumber;
-        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
+        FormatPieceName(name, kFileNameCapacity, prefix, sequence[kind], kind);
         uint32_t old_piece =
             (sequence[kind] - piece_count.load(std::memory_order_relaxed) + kNoPieceNumber) %
             kNoPieceNumber;
         char old_name[kOldPieceNameCapacity];
-        std::snprintf(old_name, sizeof(old_name), "%s_%u%s", prefix, old_piece, extension);
+        FormatPieceName(old_name, sizeof(old_name), prefix, old_piece, kind);
         LogDirectoryPath old_path;
         bool located = old_path.Build(old_name);
         CLogFile* file = FileOfKind(kind);
@@ -68,14 +88,13 @@ bool CLog::ComposeFileName(int kind, bool full) {
     } else if (!full) {
         return false;
     }
-    char date_text[48];
-    std::snprintf(date_text, sizeof(date_text), "%04d-%02d-%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday);
     if (manager->is_piece.load(std::memory_order_relaxed)) {
+        char date_text[48];
+        FormatDate(date_text, local);
         std::snprintf(name, kFileNameCapacity, "%10s-%s_%d-%d-%d%s", date_text, prefix,
                       local.tm_hour, local.tm_min, local.tm_sec, extension);
     } else {
-        std::snprintf(name, kFileNameCapacity, "%10s-%s%s", date_text, prefix, extension);
+        FormatDateName(name, kFileNameCapacity, local, prefix, kind);
     }
     return true;
 }

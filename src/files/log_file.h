@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
+#include "files/error_log_index.h"
 #include "torin_os/os.h"
 
 namespace torin_log {
@@ -54,11 +56,19 @@ class CLogFile {
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
     // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
+    // Right after a Flush that wrote: where that write ended, as the system
+    // tells it for this object's descriptor. With other processes appending
+    // to the same file that is still the end of this object's bytes, while
+    // `size` only counts them; `size` is moved up to it. -1 when closed or
+    // unknown.
+    int64_t EndOfLastWrite();
 
     char* path = nullptr;
     FILE* stream = nullptr;
     int64_t size = 0;
     uint32_t open_failures = 0;
+    // Successful opens so far: a new number names a new opening.
+    uint32_t open_count = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
     // Bytes written and not yet flushed, in the object's own buffer, which
     // holds the longest record whole: Write copies into it and Flush hands
@@ -91,11 +101,23 @@ class CBaseLogFile : public CLogFile {
     ~CBaseLogFile() override;
 };
 
-// The error log (kind 1): its own mutex.
+// The error log (kind 1): its own mutex and the index of the records
+// written since it was opened.
 class CBizLogFile : public CLogFile {
   public:
     CBizLogFile();
     ~CBizLogFile() override;
+
+    // The index of the open file, made when the first record after an open
+    // is about to be written; null when closed, out of memory, or the index
+    // is off. Called under the mutex, before the record is written.
+    WrittenRecords* IndexOfOpenFile();
+
+    // The index of the current opening (or of an earlier one: compare
+    // written_opening with open_count). Used under the mutex; readers copy
+    // the pointer there.
+    std::shared_ptr<WrittenRecords> written;
+    uint32_t written_opening = 0;
 };
 
 }  // namespace torin_log

@@ -121,21 +121,37 @@ size_t FindLabel(const char* text, size_t length, size_t from, const char* label
     return kNoLabel;
 }
 
+bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels) {
+    size_t from = 0;
+    auto next = [&](const char* label, size_t* at) {
+        *at = FindLabel(text, length, from, label);
+        if (*at == kNoLabel) return false;
+        from = *at + kLabelLength;
+        return true;
+    };
+    if (!next(kErrorNoLabel, &labels->error_no) || !next(kErrorInfoLabel, &labels->error_info) ||
+        !next(kSystemErrnoLabel, &labels->system_errno) ||
+        !next(kSystemErrinfoLabel, &labels->system_errinfo) ||
+        !next(kLocationLabel, &labels->location) || !next(kFunctionIdLabel, &labels->function_id) ||
+        !next(kFileNameLabel, &labels->file_name)) {
+        return false;
+    }
+    from = 0;
+    return next(kPacketLocationLabel, &labels->packet_location) &&
+           (from = 0, next(kPacketLengthLabel, &labels->packet_length));
+}
+
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
+    RecordLabels labels;
+    if (!FindRecordLabels(text, length, &labels)) return false;
     const char* end = text + length;
-    size_t at = FindLabel(text, length, 0, kErrorNoLabel);
-    if (at == kNoLabel) return false;
-    summary->err_no = ReadNumber(text + at + kLabelLength, end);
-    at = FindLabel(text, length, at + kLabelLength, kSystemErrnoLabel);
-    if (at == kNoLabel) return false;
-    summary->sys_err_no = ReadNumber(text + at + kLabelLength, end);
-    at = FindLabel(text, length, at + kLabelLength, kFunctionIdLabel);
-    if (at == kNoLabel) return false;
-    summary->function_no = ReadNumber(text + at + kLabelLength, end);
+    summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
+    summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
+    summary->function_no = ReadNumber(text + labels.function_id + kLabelLength, end);
     return true;
 }
 
-bool TimeStampLineAt(StreamWindow& window, uint64_t position) {
+bool TimeStampLineAt(FileWindow& window, uint64_t position) {
     size_t present = std::min(window.Ensure(position, kLineLimit), kLineLimit);
     const char* line = window.At(position);
     const void* feed = std::memchr(line, '\n', present);
@@ -144,7 +160,7 @@ bool TimeStampLineAt(StreamWindow& window, uint64_t position) {
     return IsTimeStampText(line, length);
 }
 
-RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t stop) {
+RecordStart NextTimeStampLine(FileWindow& window, uint64_t after, uint64_t stop) {
     // A time-stamp line begins with "[" right after a line feed, so only the
     // brackets of the file need a closer look.
     uint64_t position = after + 1;
@@ -168,13 +184,13 @@ RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t sto
     return RecordStart{stop, false};
 }
 
-RecordStart FirstRecordFrom(StreamWindow& window, uint64_t offset) {
+RecordStart FirstRecordFrom(FileWindow& window, uint64_t offset) {
     if (window.Ensure(offset, 1) == 0) return RecordStart{window.end(), false};
     if (TimeStampLineAt(window, offset)) return RecordStart{offset, true};
     return NextTimeStampLine(window, offset, UINT64_MAX);
 }
 
-bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, RecordText* record) {
+bool ReadRecordText(FileWindow& window, uint64_t start, bool start_checked, RecordText* record) {
     // Every Ensure below stays inside [start, start + kRecordKeep).
     window.KeepFrom(start, kRecordKeep);
     if (window.Ensure(start, 1) == 0) return false;
@@ -197,7 +213,7 @@ bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, Re
     return true;
 }
 
-RecordStart FindRecordEnd(StreamWindow& window, const RecordText& record) {
+RecordStart FindRecordEnd(FileWindow& window, const RecordText& record) {
     if (record.next.found) return record.next;
     uint64_t searched = record.start + kRecordTextLimit;
     if (record.next.position < searched) return record.next;  // the file ended

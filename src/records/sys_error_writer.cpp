@@ -46,8 +46,10 @@ int CLog::WriteSysErrorData(const void* bytes, int length, int function_id, cons
     fields.packet_length = length;
     const size_t record_length =
         LayOutSysError(record_buffer, sizeof(record_buffer), CurrentTimeStampLine(), fields);
-    return WriteStep::WriteWhole(*error_log, record_buffer, record_length) ? torin::kWriteOk
-                                                                           : torin::kWriteNothing;
+    const IndexedRecord keys{0, function_id, err_no, sys_err_no};
+    return WriteStep::WriteErrorRecord(*error_log, record_buffer, record_length, &keys)
+               ? torin::kWriteOk
+               : torin::kWriteNothing;
 }
 
 }  // namespace torin_log

@@ -32,18 +32,35 @@ bool WriteStep::PrepareErrorLog() {
     return Prepare(kKindBiz);
 }
 
+bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
+                                 const IndexedRecord* keys) {
+    WrittenRecords* index = error_log.IndexOfOpenFile();
+    const size_t lead = error_log.ends_inside_line ? 1 : 0;
+    const bool whole = WriteWhole(error_log, record, length);
+    if (index != nullptr) {
+        if (whole) {
+            index->Add(lead, length, keys);
+        } else {
+            index->Lose();
+        }
+    }
+    return whole;
+}
+
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     CLogFile* packet_file = log_.bin_file.load(std::memory_order_acquire);
     if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
     // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
     // the size itself does not.
     if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
-    const int32_t position = static_cast<int32_t>(packet_file->size + 1);
-    if (length > 0 &&
-        !WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
+    if (length == 0) return static_cast<int32_t>(packet_file->size + 1);
+    if (!WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
         return 0;
     }
-    return position;
+    // The one extra call per packet: where this write ended.
+    const int64_t end = packet_file->EndOfLastWrite();
+    if (end < length || end - length >= INT32_MAX) return 0;
+    return static_cast<int32_t>(end - length + 1);
 }
 
 int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
