@@ -1,6 +1,7 @@
 #include "files/error_log_index.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 namespace torin_log {
@@ -31,6 +32,25 @@ WrittenRecords::WrittenRecords(uint64_t base, size_t capacity)
 }
 
 WrittenRecords::~WrittenRecords() = default;
+
+void WrittenRecords::AddPacketCut(const char* path, uint64_t at) {
+    if (lost_ || path == nullptr) return;
+    if (cut_count_ == kMaxCuts) {
+        lost_ = true;
+        return;
+    }
+    PacketCut& cut = cuts_[cut_count_];
+    const size_t length = std::strlen(path);
+    cut.path.reset(new (std::nothrow) char[length + 1]);
+    if (!cut.path) {
+        lost_ = true;
+        return;
+    }
+    std::memcpy(cut.path.get(), path, length + 1);
+    cut.at = at;
+    cut.before = end_;
+    ++cut_count_;
+}
 
 void WrittenRecords::Add(size_t lead, size_t length, const IndexedRecord* keys) {
     if (lost_) return;

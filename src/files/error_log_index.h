@@ -51,6 +51,21 @@ class WrittenRecords {
     // bytes this index does not describe.
     void Lose() { lost_ = true; }
 
+    // The packet file `path` turned out shorter than this process had
+    // written it (emptied by an operator, replaced): a packet landed at
+    // `at`, where packets of records written before may have been. Those
+    // records (the error log's records before end()) have lost their
+    // packets if they reach past `at`.
+    void AddPacketCut(const char* path, uint64_t at);
+    struct PacketCut {
+        std::unique_ptr<char[]> path;
+        uint64_t at = 0;
+        uint64_t before = 0;  // error-log offset: records before it are older
+    };
+    size_t cut_count() const { return cut_count_; }
+    // Cut `index` (below a cut_count() copied under the lock).
+    const PacketCut& cut(size_t index) const { return cuts_[index]; }
+
     uint64_t base() const { return base_; }
     uint64_t end() const { return end_; }
     size_t count() const { return count_; }
@@ -69,6 +84,10 @@ class WrittenRecords {
     size_t capacity_;
     bool lost_ = false;
     std::unique_ptr<std::unique_ptr<IndexedRecord[]>[]> chunks_;
+    // Kept to a few: past them the index is lost and queries walk.
+    static constexpr size_t kMaxCuts = 8;
+    PacketCut cuts_[kMaxCuts];
+    size_t cut_count_ = 0;
 };
 
 }  // namespace torin_log

@@ -150,7 +150,7 @@ void CLogFile::DiscardUnwritten() {
 int64_t CLogFile::EndOfLastWrite() {
     if (stream == nullptr) return -1;
     const int64_t end = platform::DescriptorPosition(stream);
-    if (end > size) size = end;
+    if (end >= 0) size = end;
     return end;
 }
 

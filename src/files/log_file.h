@@ -59,8 +59,8 @@ class CLogFile {
     // Right after a Flush that wrote: where that write ended, as the system
     // tells it for this object's descriptor. With other processes appending
     // to the same file that is still the end of this object's bytes, while
-    // `size` only counts them; `size` is moved up to it. -1 when closed or
-    // unknown.
+    // `size` only counts them; `size` becomes it (also when the file was
+    // emptied meanwhile). -1 when closed or unknown.
     int64_t EndOfLastWrite();
 
     char* path = nullptr;

@@ -208,7 +208,27 @@ DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, int32_
     const size_t at = static_cast<size_t>(index);
     const uint32_t offset =
         counted_by_index_ ? ViewAt(matches_[at]).offset : walk_matches_[at].offset;
+    fetched_offset_ = offset;
     return ParseDetailAt(snapshot, offset);
+}
+
+bool CErrorLogReader::FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const {
+    const DetailRecord& record = detail_record;
+    const char* packet_file = packet_file_name_.get();
+    if (snapshot.written == nullptr || packet_file == nullptr || record.packet_location <= 0 ||
+        record.packet_length <= 0) {
+        return false;
+    }
+    const uint64_t packet_end = static_cast<uint64_t>(record.packet_location) - 1 +
+                                static_cast<uint64_t>(record.packet_length);
+    for (size_t index = 0; index < snapshot.cut_count; ++index) {
+        const WrittenRecords::PacketCut& cut = snapshot.written->cut(index);
+        if (fetched_offset_ < cut.before && packet_end > cut.at &&
+            std::strcmp(cut.path.get(), packet_file) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t CErrorLogReader::match_count() const {

@@ -53,6 +53,10 @@ class CErrorLogReader {
     // The "File Name" value of the record the last ParseDetailAt parsed,
     // without its line feed: the packet file that record's packet went to.
     const char* packet_file_name() const { return packet_file_name_.get(); }
+    // True when the packet file of the record GetMatch last gave was cut
+    // (emptied, replaced) after that record was written, at a place below
+    // the end of its packet: the bytes there are another record's now.
+    bool FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const;
     // Where the matches of the last count begin, in file order.
     std::vector<uint32_t> MatchOffsets() const;
     int32_t match_count() const;
@@ -121,6 +125,7 @@ class CErrorLogReader {
     // The texts detail_record points to.
     OwnedText time_line_, location_text_, err_info_, sys_err_info_, packet_file_name_;
     OwnedText window_;
+    uint32_t fetched_offset_ = 0;  // of the record GetMatch last gave
 };
 
 }  // namespace torin_log

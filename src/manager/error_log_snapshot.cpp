@@ -82,6 +82,7 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, ErrorLogSnapshot* snapsho
                 snapshot->written_count = written.count();
                 snapshot->written_end = written.end();
                 snapshot->written_lost = written.lost();
+                snapshot->cut_count = written.cut_count();
             }
             return true;
         }

@@ -28,6 +28,7 @@ struct ErrorLogSnapshot {
     size_t written_count = 0;
     uint64_t written_end = 0;
     bool written_lost = false;
+    size_t cut_count = 0;  // packet-file cuts the writers saw
     // The first ten characters of the error log's name (its date in date
     // mode), or the whole name when shorter; "" before it was first named.
     char date[kErrorLogDateLength + 1] = {};

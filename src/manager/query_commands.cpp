@@ -93,8 +93,10 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     response->AddInt(record->function_no);
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
-    packet.Read(reader.packet_file_name(), manager->file_prefix.GetOrEmpty(),
-                record->packet_location, record->packet_length);
+    if (!reader.FetchedPacketWasCut(snapshot)) {
+        packet.Read(reader.packet_file_name(), manager->file_prefix.GetOrEmpty(),
+                    record->packet_location, record->packet_length);
+    }
     response->AddRaw(packet.bytes(), packet.length());
     return 0;
 }

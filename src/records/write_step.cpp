@@ -54,13 +54,23 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     // the size itself does not.
     if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
     if (length == 0) return static_cast<int32_t>(packet_file->size + 1);
+    const int64_t expected = packet_file->size;
     if (!WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
         return 0;
     }
     // The one extra call per packet: where this write ended.
     const int64_t end = packet_file->EndOfLastWrite();
     if (end < length || end - length >= INT32_MAX) return 0;
-    return static_cast<int32_t>(end - length + 1);
+    const int64_t start = end - length;
+    if (start < expected) {
+        // The file was emptied or replaced: this packet lies where earlier
+        // records' packets were, and a fetch of those must not return it.
+        CBizLogFile* error_log = log_.biz_file.load(std::memory_order_acquire);
+        WrittenRecords* index = error_log != nullptr ? error_log->IndexOfOpenFile() : nullptr;
+        if (index != nullptr)
+            index->AddPacketCut(packet_file->GetPath(), static_cast<uint64_t>(start));
+    }
+    return static_cast<int32_t>(start + 1);
 }
 
 int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
