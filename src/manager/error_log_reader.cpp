@@ -60,18 +60,22 @@ bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint
     return true;
 }
 
-bool CErrorLogReader::SameHead(const ErrorLogSnapshot& snapshot) {
-    char head[kHeadLength];
-    const size_t length = snapshot.file.ReadAt(0, head, kHeadLength);
+bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
+    char head[kMarkLength];
+    const size_t length = snapshot.file.ReadAt(0, head, kMarkLength);
     if (length < head_length_ || std::memcmp(head, head_, head_length_) != 0) return false;
     std::memcpy(head_, head, length);
     head_length_ = length;
-    return true;
+    char tail[kMarkLength];
+    const uint64_t from = walked_end_ - tail_length_;
+    return snapshot.file.ReadAt(from, tail, tail_length_) == tail_length_ &&
+           std::memcmp(tail, tail_, tail_length_) == 0;
 }
 
 void CErrorLogReader::DropIndex() {
     indexed_ = false;
     head_length_ = 0;
+    tail_length_ = 0;
     std::vector<IndexedRecord>().swap(walked_);
     walked_end_ = 0;
     resume_ = 0;
@@ -92,12 +96,12 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     size_t unchanged = ViewSize();
     // Another file, or this one truncated: everything is walked anew.
     if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ ||
-        !SameHead(snapshot)) {
+        !SameBytes(snapshot)) {
         DropIndex();
         indexed_ = true;
         indexed_file_ = file;
         unchanged = 0;
-        SameHead(snapshot);
+        SameBytes(snapshot);
     }
     // The records this process wrote describe the file from their base on
     // only while nothing else came in between: the file ends where they do.
@@ -134,6 +138,8 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
         resume_ = last_start;
         resume_found_ = last_found;
         walked_end_ = target;
+        tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
+        tail_length_ = snapshot.file.ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
     }
     if (written_fits) {
         written_ = snapshot.written;

@@ -87,17 +87,21 @@ class CErrorLogReader {
     // The read buffer, allocated on first use; null when memory ran out.
     char* Window();
 
-    // True when the file's first bytes are still those the index saw: a
-    // file replaced under the same file number starts with another
-    // time-stamp line.
-    bool SameHead(const ErrorLogSnapshot& snapshot);
+    // True when the file's first bytes, and the last ones the walk read,
+    // are still those the index saw: a file replaced under the same file
+    // number starts with another time-stamp line, and one truncated and
+    // written again since the last query holds other bytes before
+    // walked_end_. Keeps the bytes it read.
+    bool SameBytes(const ErrorLogSnapshot& snapshot);
 
     // ---- the index ----
     bool indexed_ = false;
     platform::FileIdentity indexed_file_;
-    static constexpr size_t kHeadLength = 24;
-    char head_[kHeadLength] = {};
+    static constexpr size_t kMarkLength = 24;
+    char head_[kMarkLength] = {};
     size_t head_length_ = 0;
+    char tail_[kMarkLength] = {};  // the bytes before walked_end_
+    size_t tail_length_ = 0;
     std::vector<IndexedRecord> walked_;  // records found by walking [0, walked_end_)
     uint64_t walked_end_ = 0;
     // The walk resumes at the last record it found (it may have been cut by
