@@ -19,6 +19,7 @@
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
+#include "support/query_service.h"
 #include "support/test_environment.h"
 #include "torin_packets/packets.h"
 
@@ -37,16 +38,7 @@ constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, -1, 0}, {0, 0,
 
 class ErrorLogIndex : public torin_test::ServiceTest {
   protected:
-    void SetUp() override {
-        torin_test::WriteFile("log.xml", "<?xml version=\"1.0\"?>\n<events/>\n");
-        std::string output = torin_test::CaptureOutput([] {
-            torin_test::ConfigureSection("plugin", "<plugin><args/></plugin>");
-            torin_test::ConfigureSection(
-                "pub",
-                "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>");
-        });
-        ASSERT_EQ(output, "");
-    }
+    void SetUp() override { torin_test::StartQueryService(); }
     void TearDown() override {
         torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
     }

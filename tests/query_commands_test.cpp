@@ -12,6 +12,7 @@
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
+#include "support/query_service.h"
 #include "support/test_environment.h"
 #include "support/text_encoding.h"
 #include "torin_packets/packets.h"
@@ -253,14 +254,7 @@ TEST_F(QueryCommands, GetBizLogsIsClosedBeforeAndAfterStartUp) {
 class QueryWrittenRecords : public torin_test::ServiceTest {
   protected:
     void SetUp() override {
-        torin_test::WriteFile("log.xml", "<?xml version=\"1.0\"?>\n<events/>\n");
-        std::string output = torin_test::CaptureOutput([] {
-            torin_test::ConfigureSection("plugin", "<plugin><args/></plugin>");
-            torin_test::ConfigureSection(
-                "pub",
-                "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>");
-        });
-        ASSERT_EQ(output, "");
+        torin_test::StartQueryService();
         ASSERT_NE(Service()->biz_file.load(), nullptr);
     }
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};

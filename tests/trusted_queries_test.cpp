@@ -13,6 +13,7 @@
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
+#include "support/query_service.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -21,7 +22,7 @@ using torin_log::CLog;
 using torin_test::Manage;
 using torin_test::RowList;
 
-constexpr char kPrefix[] = "App-Svr-1-7";
+constexpr const char* kPrefix = torin_test::kQueryServicePrefix;
 
 CLog* Service() {
     return torin_log::GetLogServiceInstance();
@@ -32,14 +33,7 @@ class TrustedQueries : public torin_test::ServiceTest {
     // Starts the service as a host does, with `args` as the attributes of
     // the plug-in arguments.
     void Start(const std::string& args = "") {
-        torin_test::WriteFile("log.xml", "<?xml version=\"1.0\"?>\n<events/>\n");
-        std::string output = torin_test::CaptureOutput([&] {
-            torin_test::ConfigureSection("plugin", "<plugin><args " + args + "/></plugin>");
-            torin_test::ConfigureSection(
-                "pub",
-                "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>");
-        });
-        ASSERT_EQ(output, "");
+        torin_test::StartQueryService(args);
         ASSERT_NE(Service()->biz_file.load(), nullptr);
     }
     std::string LogPath(const std::string& name) const { return scratch_.LogPath(name); }
