@@ -39,6 +39,25 @@ bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint
     SummaryRecord summary;
     try {
         while (next.found && next.position <= UINT32_MAX) {
+            // Records as the writers lay them out take the fast way.
+            window.KeepFrom(next.position, kRecordKeep);
+            const size_t present = window.Ensure(next.position, kRecordKeep);
+            size_t length = 0;
+            if (present > 0 && ReadWrittenRecord(window.At(next.position), present,
+                                                 window.exhausted(), &summary, &length)) {
+                *last_start = next.position;
+                *last_found = false;
+                const IndexedRecord entry{static_cast<uint32_t>(next.position), summary.function_no,
+                                          summary.err_no, summary.sys_err_no};
+                if (Matches(keys, entry)) {
+                    if (found->size() >= limit) return false;
+                    found->push_back(entry);
+                    *last_found = true;
+                }
+                const uint64_t following = next.position + length;
+                next = RecordStart{following, following < window.end()};
+                continue;
+            }
             RecordText record;
             if (!ReadRecordText(window, next.position, true, &record)) break;
             *last_start = record.start;

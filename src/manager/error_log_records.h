@@ -83,6 +83,17 @@ bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels);
 // the record lacks a label a fetch needs (FindRecordLabels).
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
 
+// The fast way through a record as the writers lay it out: the time-stamp
+// line, then the nine labelled lines in order, each value on its own line,
+// then the next record's time-stamp line or the end of the bytes (when
+// `at_end`: `available` bytes from `text` are all there are). Reads the
+// keys into `summary` and the record's length; false for any other shape
+// (not enough bytes, another line, a label missing), which the general
+// parse then reads. For the records it accepts it gives the general
+// parse's answers.
+bool ReadWrittenRecord(const char* text, size_t available, bool at_end, SummaryRecord* summary,
+                       size_t* length);
+
 // Whether a record begins at `position` or later.
 struct RecordStart {
     uint64_t position;  // where it begins; otherwise where the search stopped
