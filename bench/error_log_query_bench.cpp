@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     // ---- written by the running service ----
     int all = 0;
     const double first_count = Time([&] { all = Count(0); });
+    const double first_by_function = Time([] { Count(100); });
     std::vector<double> same, changing, fetch_same, fetch_other;
     for (int i = 0; i < 30; ++i) same.push_back(Time([] { Count(0); }));
     for (int i = 0; i < 30; ++i) changing.push_back(Time([] { CountsWithChangingKeys(); }));
@@ -207,11 +208,14 @@ int main(int argc, char** argv) {
 
     const double mib = static_cast<double>(size) / (1 << 20);
     std::printf(
-        "error log: %.0f MiB, %d system error records (written in %.1f s); index %.1f MiB\n", mib,
-        all, write_time, static_cast<double>(all) * sizeof(torin_log::IndexedRecord) / (1 << 20));
+        "error log: %.0f MiB, %d system error records (written in %.1f s); index %.1f MiB (20 "
+        "bytes a record)\n",
+        mib, all, write_time, static_cast<double>(all) * 20 / (1 << 20));
     std::printf("%-62s %12s %10s\n", "measure", "value", "target");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, first after the writes", first_count * 1e3,
                 "<= 1 ms");
+    std::printf("%-62s %9.3f ms %10s\n", "GetLogCount by a function id, the first",
+                first_by_function * 1e3, "");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, same keys again (median)",
                 Median(same) * 1e3, "<= 1 ms");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, other keys each time (median)",

@@ -113,7 +113,8 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                 Service()->manager->error_log_reader.MatchOffsets();
 
             torin_log::ErrorLogSnapshot snapshot;
-            ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &snapshot));
+            torin_log::SnapshotSource source;
+            ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &source, &snapshot));
             snapshot.written.reset();
             torin_log::CErrorLogReader walker;
             const int32_t count =
@@ -163,7 +164,7 @@ TEST_F(ErrorLogIndex, AnswersWhatAWalkAnswers) {
 }
 
 TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
-    torin_log::SetErrorLogIndexLimit(40 * sizeof(torin_log::IndexedRecord));
+    torin_log::SetErrorLogIndexLimit(40 * 20);  // 40 records
     Run(7, 400);
 }
 

@@ -21,7 +21,7 @@ size_t ErrorLogIndexLimit() {
 }
 
 size_t ErrorLogIndexCapacity() {
-    return ErrorLogIndexLimit() / sizeof(IndexedRecord);
+    return ErrorLogIndexLimit() / (sizeof(IndexedRecord) + sizeof(uint32_t));
 }
 
 WrittenRecords::WrittenRecords(uint64_t base, size_t capacity)

@@ -26,13 +26,15 @@ struct IndexedRecord {
     int32_t sys_err_no;
 };
 
-// The memory the error-log index may take, in bytes (the records this
-// process writes and those a reader found by walking, together). The
-// default is 64 MiB, about four million records; 0 turns the index off.
+// The memory the error-log index may take, in bytes: 20 bytes a record
+// (the entry, and its place in the reader's list by function id), for the
+// records this process writes and those a reader found by walking,
+// together. The default is 64 MiB, about 3.3 million records (a 1 GiB error
+// log holds about 2.6 million); 0 turns the index off.
 inline constexpr size_t kDefaultErrorLogIndexBytes = size_t{64} << 20;
 void SetErrorLogIndexLimit(size_t bytes);
 size_t ErrorLogIndexLimit();
-// The limit in entries.
+// The limit in records.
 size_t ErrorLogIndexCapacity();
 
 class WrittenRecords {

@@ -7,6 +7,7 @@
 #ifndef TORIN_LOG_FILES_LOG_FILE_H
 #define TORIN_LOG_FILES_LOG_FILE_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -118,6 +119,25 @@ class CBizLogFile : public CLogFile {
     // the pointer there.
     std::shared_ptr<WrittenRecords> written;
     uint32_t written_opening = 0;
+
+    // The index's state as the last error record left it, for a query to
+    // read without the mutex (a sequence lock: odd while a writer is
+    // between BeginRecord and EndRecord, so a reader that saw the same even
+    // number before and after its look saw no record half written).
+    struct Published {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<uint32_t> opening{0};
+        std::atomic<const WrittenRecords*> index{nullptr};
+        std::atomic<size_t> count{0};
+        std::atomic<uint64_t> end{0};
+        std::atomic<bool> lost{false};
+        std::atomic<size_t> cuts{0};
+    };
+    Published published;
+    // Around the writing of one error record, under the mutex: no system
+    // call, a few stores.
+    void BeginRecord();
+    void EndRecord();
 };
 
 }  // namespace torin_log

@@ -32,8 +32,8 @@ bool ReplaceText(OwnedText& held, char*& field, const char* text, size_t length)
 class SingleRecord {
   public:
     SingleRecord(const ErrorLogSnapshot& snapshot, char* buffer)
-        : window_(snapshot.file, snapshot.identity.size, buffer, kWindowCapacity, kRecordReadSize) {
-    }
+        : window_(snapshot.File(), snapshot.identity.size, buffer, kWindowCapacity,
+                  kRecordReadSize) {}
     // False when the file is closed, memory ran out or no record begins at
     // `offset`.
     bool Read(uint32_t offset) {

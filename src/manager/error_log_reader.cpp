@@ -31,7 +31,7 @@ bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint
     *last_found = false;
     char* buffer = Window();
     if (buffer == nullptr) return false;
-    FileWindow window(snapshot.file, to, buffer, kWindowCapacity, kWalkReadSize);
+    FileWindow window(snapshot.File(), to, buffer, kWindowCapacity, kWalkReadSize);
     // Every record is visited; one that is not a whole system error record
     // (a business error record, one cut short) is stepped over.
     RecordStart next =
@@ -81,13 +81,13 @@ bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint
 
 bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
     char head[kMarkLength];
-    const size_t length = snapshot.file.ReadAt(0, head, kMarkLength);
+    const size_t length = snapshot.File().ReadAt(0, head, kMarkLength);
     if (length < head_length_ || std::memcmp(head, head_, head_length_) != 0) return false;
     std::memcpy(head_, head, length);
     head_length_ = length;
     char tail[kMarkLength];
     const uint64_t from = walked_end_ - tail_length_;
-    return snapshot.file.ReadAt(from, tail, tail_length_) == tail_length_ &&
+    return snapshot.File().ReadAt(from, tail, tail_length_) == tail_length_ &&
            std::memcmp(tail, tail_, tail_length_) == 0;
 }
 
@@ -158,7 +158,7 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
         resume_found_ = last_found;
         walked_end_ = target;
         tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
-        tail_length_ = snapshot.file.ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
+        tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
     }
     if (written_fits) {
         written_ = snapshot.written;
@@ -171,38 +171,23 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
 int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, int32_t function_id,
                                       int32_t err_no, int32_t sys_err_no) {
     const int32_t keys[3] = {function_id, err_no, sys_err_no};
-    const bool same_keys = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
-                           query_keys[2] == sys_err_no;
     counted_ = false;
     walk_matches_.clear();
     if (!snapshot.readable()) {
-        matches_.clear();
+        matches_.Truncate(0);
+        counted_by_index_ = false;
         return 0;
     }
     bool usable = false;
     const size_t unchanged = UpdateIndex(snapshot, &usable);
     if (usable) {
-        // The matches of the same keys are kept as far as the view is
-        // unchanged; only the rest is looked at.
-        if (!same_keys || !counted_by_index_) {
-            matches_.clear();
-            examined_ = 0;
-        }
-        while (!matches_.empty() && matches_.back() >= unchanged) matches_.pop_back();
-        examined_ = std::min(examined_, unchanged);
-        try {
-            const size_t size = ViewSize();
-            for (size_t index = examined_; index < size; ++index) {
-                if (Matches(keys, ViewAt(index))) matches_.push_back(static_cast<uint32_t>(index));
-            }
-            examined_ = size;
-        } catch (const std::bad_alloc&) {
-            matches_.clear();
-            return 0;
-        }
+        // What is known of the unchanged entries is kept; only the rest is
+        // looked at.
+        matches_.Truncate(counted_by_index_ ? unchanged : 0);
+        if (!matches_.Update(keys, View())) return 0;
         counted_by_index_ = true;
     } else {
-        matches_.clear();
+        matches_.Truncate(0);
         counted_by_index_ = false;
         uint64_t last_start = 0;
         bool last_found = false;
@@ -232,7 +217,7 @@ DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, int32_
     if (!counted_ || index < 0 || index >= match_count()) return nullptr;
     const size_t at = static_cast<size_t>(index);
     const uint32_t offset =
-        counted_by_index_ ? ViewAt(matches_[at]).offset : walk_matches_[at].offset;
+        counted_by_index_ ? ViewAt(matches_.position(at)).offset : walk_matches_[at].offset;
     fetched_offset_ = offset;
     return ParseDetailAt(snapshot, offset);
 }
@@ -257,14 +242,16 @@ bool CErrorLogReader::FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) cons
 }
 
 int32_t CErrorLogReader::match_count() const {
-    const size_t count = counted_by_index_ ? matches_.size() : walk_matches_.size();
+    const size_t count = counted_by_index_ ? matches_.count() : walk_matches_.size();
     return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
 }
 
 std::vector<uint32_t> CErrorLogReader::MatchOffsets() const {
     std::vector<uint32_t> offsets;
     if (counted_by_index_) {
-        for (uint32_t position : matches_) offsets.push_back(ViewAt(position).offset);
+        for (size_t index = 0; index < matches_.count(); ++index) {
+            offsets.push_back(ViewAt(matches_.position(index)).offset);
+        }
     } else {
         for (const IndexedRecord& match : walk_matches_) offsets.push_back(match.offset);
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "files/error_log_index.h"
+#include "manager/error_log_matches.h"
 #include "manager/error_log_records.h"
 #include "manager/error_log_snapshot.h"
 #include "plugin/owned_text.h"
@@ -63,14 +64,17 @@ class CErrorLogReader {
 
     // Serialises the queries: the reader's state is one.
     TORIN2::CThreadMutex query_mutex;
+    // Kept between the queries' snapshots (used under query_mutex).
+    SnapshotSource snapshot_source;
 
   private:
     // The index's view of the snapshot: walked_, then the first
     // written_count_ entries of written_.
-    size_t ViewSize() const { return walked_.size() + written_count_; }
-    const IndexedRecord& ViewAt(size_t index) const {
-        return index < walked_.size() ? walked_[index] : written_->at(index - walked_.size());
+    IndexView View() const {
+        return IndexView{walked_.data(), walked_.size(), written_.get(), written_count_};
     }
+    size_t ViewSize() const { return walked_.size() + written_count_; }
+    const IndexedRecord& ViewAt(size_t index) const { return View().at(index); }
     // Brings the index up to the snapshot. Returns how many entries at the
     // front of the view are the same as before; false in `*usable` when the
     // index cannot serve (memory limit, no memory).
@@ -120,8 +124,7 @@ class CErrorLogReader {
     bool counted_ = false;
     bool counted_by_index_ = false;
     platform::FileIdentity counted_file_;
-    std::vector<uint32_t> matches_;            // positions in the view
-    size_t examined_ = 0;                      // view entries looked at
+    IndexMatches matches_;                     // a count from the index
     std::vector<IndexedRecord> walk_matches_;  // a count without the index
 
     SummaryRecord summary_record{};

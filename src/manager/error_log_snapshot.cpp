@@ -1,5 +1,6 @@
 #include "manager/error_log_snapshot.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -46,15 +47,51 @@ void OpenByName(const char* name, ErrorLogSnapshot* snapshot) {
     const int length =
         std::snprintf(path, sizeof(path), "%s%s%s", directory, platform::kLogDirectory, name);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) return;
-    if (!snapshot->file.Open(path) || !snapshot->file.Identify(&snapshot->identity) ||
-        !snapshot->identity.regular) {
-        snapshot->file.Close();
+    auto file = std::make_shared<platform::ReadOnlyFile>();
+    if (file->Open(path) && file->Identify(&snapshot->identity) && snapshot->identity.regular) {
+        snapshot->file = std::move(file);
     }
+}
+
+// The snapshot from the published state, when `source` holds the file the
+// writers have open: the state and the size are read between two looks at
+// the sequence number; a writer in between means another try.
+bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
+                     ErrorLogSnapshot* snapshot) {
+    if (source.error_log != &error_log || source.file == nullptr) return false;
+    const CBizLogFile::Published& published = error_log.published;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const uint32_t before = published.sequence.load(std::memory_order_acquire);
+        if (before % 2 != 0) continue;
+        if (published.opening.load(std::memory_order_relaxed) != source.opening ||
+            published.index.load(std::memory_order_relaxed) != source.written.get()) {
+            return false;
+        }
+        const size_t count = published.count.load(std::memory_order_relaxed);
+        const uint64_t end = published.end.load(std::memory_order_relaxed);
+        const bool lost = published.lost.load(std::memory_order_relaxed);
+        const size_t cuts = published.cuts.load(std::memory_order_relaxed);
+        platform::FileIdentity identity;
+        if (!source.file->Identify(&identity)) return false;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (published.sequence.load(std::memory_order_relaxed) != before) continue;
+        snapshot->file = source.file;
+        snapshot->identity = identity;
+        snapshot->written = source.written;
+        snapshot->written_count = count;
+        snapshot->written_end = end;
+        snapshot->written_lost = lost;
+        snapshot->cut_count = cuts;
+        std::memcpy(snapshot->date, source.date, sizeof(snapshot->date));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-bool TakeErrorLogSnapshot(CLogManager& manager_object, ErrorLogSnapshot* snapshot) {
+bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
+                          ErrorLogSnapshot* snapshot) {
     CLogManager* manager = &manager_object;
     CLog* log = manager->owner;
     CBizLogFile* error_log =
@@ -65,16 +102,18 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, ErrorLogSnapshot* snapsho
         return true;
     }
     if (error_log->mutex == nullptr) return false;
+    if (TakeWithoutLock(*error_log, *source, snapshot)) return true;
     char name[kFileNameCapacity];
     {
         TORIN2::CAutoMutex lock(error_log->mutex);
         CopyDate(manager->file_names[kKindBiz], snapshot);
+        *source = SnapshotSource();
         if (error_log->stream != nullptr) {
-            if (!snapshot->file.OpenSameAs(error_log->stream) ||
-                !snapshot->file.Identify(&snapshot->identity)) {
-                snapshot->file.Close();
+            auto file = std::make_shared<platform::ReadOnlyFile>();
+            if (!file->OpenSameAs(error_log->stream) || !file->Identify(&snapshot->identity)) {
                 return true;
             }
+            snapshot->file = file;
             if (error_log->written != nullptr &&
                 error_log->written_opening == error_log->open_count) {
                 const WrittenRecords& written = *error_log->written;
@@ -83,6 +122,17 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, ErrorLogSnapshot* snapsho
                 snapshot->written_end = written.end();
                 snapshot->written_lost = written.lost();
                 snapshot->cut_count = written.cut_count();
+            }
+            // Kept for the next queries while the writers keep this
+            // opening and its index.
+            const CBizLogFile::Published& published = error_log->published;
+            if (published.opening.load(std::memory_order_relaxed) == error_log->open_count &&
+                published.index.load(std::memory_order_relaxed) == snapshot->written.get()) {
+                source->error_log = error_log;
+                source->opening = error_log->open_count;
+                source->file = std::move(file);
+                source->written = snapshot->written;
+                std::memcpy(source->date, snapshot->date, sizeof(source->date));
             }
             return true;
         }
@@ -95,11 +145,15 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, ErrorLogSnapshot* snapsho
     return true;
 }
 
+const platform::ReadOnlyFile& ErrorLogSnapshot::File() const {
+    static const platform::ReadOnlyFile kClosed;
+    return file != nullptr ? *file : kClosed;
+}
+
 bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot) {
-    if (!snapshot->file.Open(path) || !snapshot->file.Identify(&snapshot->identity)) {
-        snapshot->file.Close();
-        return false;
-    }
+    auto file = std::make_shared<platform::ReadOnlyFile>();
+    if (!file->Open(path) || !file->Identify(&snapshot->identity)) return false;
+    snapshot->file = std::move(file);
     return true;
 }
 

@@ -15,12 +15,14 @@
 
 namespace torin_log {
 
+class CBizLogFile;
 class CLogManager;
 
 inline constexpr size_t kErrorLogDateLength = 10;
 
 struct ErrorLogSnapshot {
-    platform::ReadOnlyFile file;      // closed when there is no error log to read
+    // Null or closed when there is no error log to read.
+    std::shared_ptr<const platform::ReadOnlyFile> file;
     platform::FileIdentity identity;  // identity.size bounds what the query reads
     // The index of the records this process wrote to that file, with the
     // part of it that existed at the snapshot; null when there is none.
@@ -33,16 +35,33 @@ struct ErrorLogSnapshot {
     // mode), or the whole name when shorter; "" before it was first named.
     char date[kErrorLogDateLength + 1] = {};
 
-    bool readable() const { return file.is_open(); }
+    bool readable() const { return file != nullptr && file->is_open(); }
+    // The file to read: a closed one when there is none.
+    const platform::ReadOnlyFile& File() const;
 };
 
-// Takes the snapshot of the service's error log: the file the error writers have
-// open or, before this process has written to it, today's error log (date
-// mode: today's name; piece mode: the piece the writers will continue),
-// opened for reading only. Holds the mutex of biz_file only while it looks.
-// False when the service has an error log object without a mutex (the
-// query answers no row); without an error log object the snapshot is empty.
-bool TakeErrorLogSnapshot(CLogManager& manager, ErrorLogSnapshot* snapshot);
+// What the queries keep between snapshots: a descriptor of the file the
+// writers have open, for as long as they keep it open, and what goes with
+// it. With it a snapshot needs no lock (CBizLogFile::published).
+struct SnapshotSource {
+    const CBizLogFile* error_log = nullptr;
+    uint32_t opening = 0;
+    std::shared_ptr<platform::ReadOnlyFile> file;
+    platform::FileIdentity identity;
+    std::shared_ptr<const WrittenRecords> written;
+    char date[kErrorLogDateLength + 1] = {};
+};
+
+// Takes the snapshot of the service's error log: the file the error writers
+// have open or, before this process has written to it, today's error log
+// (date mode: today's name; piece mode: the piece the writers will continue),
+// opened for reading only. While the writers keep the file `source` has a
+// descriptor for, no lock is taken: the index's published state and the
+// file's size are read around the writers' sequence number. Otherwise the
+// mutex of biz_file is held while it looks. False when the service has an
+// error log object without a mutex (the query answers no row); without an
+// error log object the snapshot is empty.
+bool TakeErrorLogSnapshot(CLogManager& manager, SnapshotSource* source, ErrorLogSnapshot* snapshot);
 
 // A snapshot of the file at `path`, without any index (tests, tools).
 bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot);

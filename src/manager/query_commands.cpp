@@ -47,7 +47,7 @@ int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResp
     CErrorLogReader& reader = manager->error_log_reader;
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &snapshot)) return 0;
+    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
     response->AddInt(reader.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
     response->AddString(snapshot.date);
     return 0;
@@ -79,7 +79,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // Held until the values that point into the detail record are added.
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &snapshot)) return 0;
+    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
     DetailRecord* record =
         reader.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
     if (record == nullptr) return 0;

@@ -36,6 +36,7 @@ bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, siz
                                  const IndexedRecord* keys) {
     WrittenRecords* index = error_log.IndexOfOpenFile();
     const size_t lead = error_log.ends_inside_line ? 1 : 0;
+    error_log.BeginRecord();
     const bool whole = WriteWhole(error_log, record, length);
     if (index != nullptr) {
         if (whole) {
@@ -44,6 +45,7 @@ bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, siz
             index->Lose();
         }
     }
+    error_log.EndRecord();
     return whole;
 }
 
