@@ -11,8 +11,9 @@
 //   error_log_query_bench [--size_mb=N] [--seconds=S]
 //
 // Writes an error log of N MiB (default 1024) through the error writers
-// into ./log of the working directory; each latency run lasts S seconds
-// (default 3).
+// into ./log of the working directory. The latency runs alternate, five of
+// each kind, each S seconds long (default 1); the figures are the medians
+// of their p99s.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     const char* size_flag = torin_bench::TakeFlag(&argc, argv, "--size_mb");
     const char* seconds_flag = torin_bench::TakeFlag(&argc, argv, "--seconds");
     const int64_t size_mb = size_flag != nullptr ? std::atoll(size_flag) : 1024;
-    const double seconds = seconds_flag != nullptr ? std::atof(seconds_flag) : 3.0;
+    const double seconds = seconds_flag != nullptr ? std::atof(seconds_flag) : 1.0;
 
     torin_bench::StartService();
     const double write_time = Time([&] { WriteErrorLog(size_mb << 20); });
@@ -199,12 +200,23 @@ int main(int argc, char** argv) {
     if (grep_count != all) Fail("grep -c counts otherwise");
 
     // ---- writers while queries run ----
+    // Short runs of the three kinds in turn, so that the machine's drift
+    // falls on all three alike; medians of their p99s.
     int with_index = 0, walking = 0;
-    const double alone = WriterP99(seconds, nullptr, nullptr);
-    const double queried = WriterP99(seconds, CountsWithChangingKeys, &with_index);
-    torin_log::SetErrorLogIndexLimit(0);
-    const double walked = WriterP99(seconds, CountsWithChangingKeys, &walking);
-    torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
+    std::vector<double> alone_runs, queried_runs, walked_runs;
+    for (int round = 0; round < 5; ++round) {
+        int ran = 0;
+        alone_runs.push_back(WriterP99(seconds, nullptr, nullptr));
+        queried_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
+        with_index += ran;
+        torin_log::SetErrorLogIndexLimit(0);
+        walked_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
+        walking += ran;
+        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
+    }
+    const double alone = Median(alone_runs);
+    const double queried = Median(queried_runs);
+    const double walked = Median(walked_runs);
 
     const double mib = static_cast<double>(size) / (1 << 20);
     std::printf(
@@ -233,14 +245,15 @@ int main(int argc, char** argv) {
                 Median(grep) * 1e3, "");
     std::printf("%-62s %9.2f x  %10s\n", "first query speed / grep -c speed",
                 Median(grep) / Median(first_query), ">= 1.5 x");
-    std::printf("%-62s %9.1f us %10s\n", "writer p99, no queries", alone, "");
-    std::printf("%-62s %9.1f us %10s\n",
-                ("writer p99, " + std::to_string(with_index) + " counts back to back").c_str(),
-                queried, "");
+    std::printf("%-62s %9.1f us %10s\n", "writer p99, no queries (median of 5 runs)", alone, "");
+    std::printf(
+        "%-62s %9.1f us %10s\n",
+        ("writer p99, " + std::to_string(with_index) + " counts back to back (median)").c_str(),
+        queried, "");
     std::printf("%-62s %9.2f x  %10s\n", "  ratio to no queries", queried / alone, "<= 1.5 x");
     std::printf(
         "%-62s %9.1f us %10s\n",
-        ("writer p99, " + std::to_string(walking) + " counts walking the file (index off)").c_str(),
+        ("writer p99, " + std::to_string(walking) + " counts walking the file, index off").c_str(),
         walked, "");
     std::printf("%-62s %9.2f x  %10s\n", "  ratio to no queries", walked / alone, "");
     return 0;

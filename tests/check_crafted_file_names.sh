@@ -27,7 +27,7 @@ if ! grep -q 'App-Svr-1-7\.bin"' <<<"$reads"; then
   echo "no read of the record's own packet file was traced"
   exit 1
 fi
-if grep -E 'secret\.bin|Other-Svr-1-7_0\.bin|App-Svr-1-7_0\.bin\.x|App-Svr-1-7\.biz".*O_NOFOLLOW' <<<"$reads"; then
+if grep -E 'secret\.bin|Other-Svr-1-7_0\.bin|App-Svr-1-7_0\.bin\.x|App-Svr-1-7\.log"' <<<"$reads"; then
   echo "a crafted file name was opened"
   exit 1
 fi

@@ -186,12 +186,13 @@ TEST_F(TrustedQueries, ACraftedFileNameIsNeverRead) {
     const std::vector<std::string> crafted = {
         scratch_.path() + "/secret.bin",            // outside the log directory
         LogPath("Other-Svr-1-7_0.bin"),             // another service's name
-        LogPath(DateName(".biz")),                  // not a packet file
+        LogPath(DateName(".log")),                  // not a packet file
         LogPath("../secret.bin"),                   // out through the parent
         LogPath(std::string(kPrefix) + "_0.bin.x")  // not ".bin"
     };
     torin_test::WriteFile(crafted[0], "SECRET");
     torin_test::WriteFile(crafted[1], "SECRET");
+    torin_test::WriteFile(crafted[2], "SECRET");
     for (const std::string& path : crafted) {
         Append(LogPath(DateName(".biz")), torin_test::SysErrorRecord(Record(9, path, 1, 6)));
     }

@@ -110,7 +110,8 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
         *source = SnapshotSource();
         if (error_log->stream != nullptr) {
             auto file = std::make_shared<platform::ReadOnlyFile>();
-            if (!file->OpenSameAs(error_log->stream) || !file->Identify(&snapshot->identity)) {
+            if (!file->OpenSameAs(error_log->stream, error_log->GetPath()) ||
+                !file->Identify(&snapshot->identity)) {
                 return true;
             }
             snapshot->file = file;

@@ -35,9 +35,12 @@ class ReadOnlyFile {
     // creating anything; not inherited by child processes. False when it
     // cannot be opened.
     bool Open(const char* path);
-    // A descriptor of its own for the file `stream` has open. False when
-    // the stream is null or the descriptor cannot be had.
-    bool OpenSameAs(FILE* stream);
+    // A descriptor of its own for the file `stream` has open, `path` being
+    // that file's name: a file object of its own (opened by the name when
+    // the name still leads to that file), so that the reader shares nothing
+    // with the writers' descriptor, not even its reference count. False
+    // when the stream is null or no descriptor can be had.
+    bool OpenSameAs(FILE* stream, const char* path);
     void Close();
     bool is_open() const { return handle_ != kNoHandle; }
 

@@ -20,9 +20,20 @@ bool ReadOnlyFile::Open(const char* path) {
     return true;
 }
 
-bool ReadOnlyFile::OpenSameAs(FILE* stream) {
+bool ReadOnlyFile::OpenSameAs(FILE* stream, const char* path) {
     Close();
     if (stream == nullptr) return false;
+    struct stat theirs;
+    if (path != nullptr && fstat(fileno(stream), &theirs) == 0 && Open(path)) {
+        struct stat ours;
+        if (fstat(static_cast<int>(handle_), &ours) == 0 && ours.st_dev == theirs.st_dev &&
+            ours.st_ino == theirs.st_ino) {
+            return true;
+        }
+        Close();
+    }
+    // Renamed or replaced since the writers opened it: their descriptor is
+    // the only way to it.
     const int descriptor = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
     if (descriptor < 0) return false;
     handle_ = descriptor;

@@ -26,7 +26,7 @@ bool ReadOnlyFile::Open(const char* path) {
     return true;
 }
 
-bool ReadOnlyFile::OpenSameAs(FILE* stream) {
+bool ReadOnlyFile::OpenSameAs(FILE* stream, const char*) {
     Close();
     if (stream == nullptr) return false;
     const intptr_t original = _get_osfhandle(_fileno(stream));
