@@ -76,7 +76,10 @@ TEST_F(ReliabilityQueryLatency, WritersAreNotStalledByCountsBackToBack) {
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&, w] {
             const std::string packet(64, static_cast<char>('a' + w));
-            for (int i = 0; i < per_writer; ++i) {
+            // At least `per_writer` records, and on until a few counts are
+            // done (sanitizer builds walk slowly).
+            const Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
+            for (int i = 0; i < per_writer || (counts.load() < 3 && Clock::now() < give_up); ++i) {
                 const Clock::time_point start = Clock::now();
                 const int result = torin_log::GetLogServiceInstance()->WriteSysErrorData(
                     packet.data(), 64, 100 + w, "Writer", w, "busy", i, "sys");
@@ -104,7 +107,7 @@ TEST_F(ReliabilityQueryLatency, WritersAreNotStalledByCountsBackToBack) {
     EXPECT_GT(counts.load(), 2);
     // Generous: a lock held for a walk puts p99 near a whole walk.
     EXPECT_LT(p99, walk / 3);
-    EXPECT_EQ(CountAll(), records + kWriters * per_writer);
+    EXPECT_EQ(CountAll(), records + static_cast<int>(all.size()));
 }
 
 }  // namespace
