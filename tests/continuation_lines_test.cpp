@@ -31,7 +31,8 @@ struct TextCase {
     {"no line break", "volume D: full", "volume D: full"},
     {"line feed", "first\nsecond", "first\n~second"},
     {"carriage return and line feed", "first\r\nsecond", "first\n~second"},
-    {"lone carriage return", "first\rsecond", "first second"},
+    {"lone carriage return", "first\rsecond", "first\rsecond"},  // no line feed: kept
+    {"lone carriage return and a line feed", "a\rb\nc", "a b\n~c"},
     {"carriage returns before a line feed", "a\r\r\nb", "a \n~b"},
     {"forged time-stamp line", "paid\n[2026-01-01 00:00:00]\n        Error no.       = 1",
      "paid\n~[2026-01-01 00:00:00]\n~        Error no.       = 1"},

@@ -3,12 +3,14 @@
 // only one that begins at column 0, so that no text a caller passes (a
 // request field, say) can make a line that reads like a new record.
 //
-// A text is rewritten in units: every line feed, with the carriage return
-// before it if there is one, becomes a line feed followed by the record's
-// continuation indent (the width of the label column the text stands in);
-// every other carriage return becomes a space. A text without either byte
-// stays as it is. A text that is cut is cut between units, so a line feed
-// never stands in a record without its indent.
+// A text that holds a line feed is rewritten in units: every line feed,
+// with the carriage return before it if there is one, becomes a line feed
+// followed by the record's continuation indent (the width of the label
+// column the text stands in); every other carriage return becomes a space.
+// A text without a line feed stays as it is, a lone carriage return
+// included: the readers split lines at line feeds only. A text that is cut
+// is cut between units, so a line feed never stands in a record without its
+// indent.
 #ifndef TORIN_LOG_RECORDS_CONTINUATION_LINES_H
 #define TORIN_LOG_RECORDS_CONTINUATION_LINES_H
 
@@ -25,9 +27,10 @@ inline constexpr size_t kEventIndent = 26;
 inline constexpr size_t kUndefinedEventIndent = 25;
 inline constexpr size_t kBizExceptionIndent = 30;
 
-// Whether the `length` bytes of `text` hold a byte that gets rewritten.
+// Whether the `length` bytes of `text` get rewritten: one scan, the only
+// cost a text without a line feed pays.
 inline bool HoldsLineBreak(const char* text, size_t length) {
-    return std::memchr(text, '\n', length) != nullptr || std::memchr(text, '\r', length) != nullptr;
+    return std::memchr(text, '\n', length) != nullptr;
 }
 
 // The length of the rewritten text.
