@@ -3,13 +3,13 @@
 // a splitter at lines that begin with "[" both see one record per write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "files/log_file.h"
 #include "manager/error_log_records.h"
 #include "manager/error_log_window.h"
 #include "support/writer_fixture.h"
@@ -24,22 +24,23 @@ const char kForged[] =
 
 // Where the service's error-log reader finds records in the file at `path`.
 std::vector<uint64_t> RecordStartsFoundByTheReader(const std::string& path) {
-    torin_log::CLogFile file;
     std::vector<uint64_t> starts;
-    if (file.Open(path.c_str()) == nullptr) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
         ADD_FAILURE() << "cannot open " << path;
         return starts;
     }
     std::vector<char> buffer(1 << 20);
-    torin_log::StreamWindow window(&file, buffer.data(), buffer.size(), 64 * 1024);
-    if (!window.Start(0)) return starts;
-    torin_log::RecordStart next = torin_log::FirstRecordFrom(window, 0);
+    torin_log::StreamWindow window(file, buffer.data(), buffer.size(), 64 * 1024);
+    torin_log::RecordStart next =
+        window.Start(0) ? torin_log::FirstRecordFrom(window, 0) : torin_log::RecordStart{0, false};
     while (next.found) {
         torin_log::RecordText record;
         if (!torin_log::ReadRecordText(window, next.position, true, &record)) break;
         starts.push_back(record.start);
         next = torin_log::FindRecordEnd(window, record);
     }
+    std::fclose(file);
     return starts;
 }
 
