@@ -114,6 +114,14 @@ TEST_F(HostProgramTest, ConfigurationNestedDeeperThanAStackIsRead) {
     torin_test::WriteFile(work_ + "/deep.xml",
                           "<host>" + deep + configuration.substr(std::string("<host>").size()));
     HostRun run = Run({"--plugin", kPlugin, "--config", "deep.xml", "-"}, "eventf Boot 1001 3 x\n");
+#ifdef _WIN32
+    // XmlLite refuses documents nested deeper than its element depth limit:
+    // the host says so in one line.
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "torin-host: the configuration deep.xml is not a well-formed XML document\n");
+    return;
+#endif
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("configure \"plugin\": 1\nconfigure \"pub\": 1\n"), std::string::npos)
         << run.out;
