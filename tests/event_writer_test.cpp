@@ -60,18 +60,18 @@ TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
               "            Effect      = (null)\n"
               "            Strategy    = (null)\n"
               "            Message     = \n");
-    EXPECT_EQ(log_->event_counts[0][4].load(), 1);
+    EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
 }
 
 TEST_F(EventWriter, ThresholdChangesTakeEffectOnTheNextRecord) {
     Define(1001, 2, "m");
-    log_->default_level.store(3);
+    log_->settings.default_level.store(3);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_FALSE(Exists(".log"));
-    log_->default_level.store(2);
+    log_->settings.default_level.store(2);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_NE(Read(".log").find("            Level       = Warning\n"), std::string::npos);
-    EXPECT_EQ(log_->event_counts[0][2].load(), 1);
+    EXPECT_EQ(log_->counters.event_counts[0][2].load(), 1);
 }
 
 }  // namespace

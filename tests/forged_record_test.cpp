@@ -62,7 +62,7 @@ class ForgedRecord : public WriterTest {};
 
 TEST_F(ForgedRecord, EveryMainLogWriterGivesOneRecordPerWrite) {
     Define(3001, 1, "%s paid");
-    log_->add_biz_ex_to_log.store(true);
+    log_->settings.add_biz_ex_to_log.store(true);
     struct Write {
         const char* writer;
         std::function<int()> write;
