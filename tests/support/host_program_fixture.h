@@ -1,7 +1,7 @@
 // The fixture of the end-to-end tests of torin-host: the built program runs
 // scripts against the built plug-in in a temporary directory, and its
 // answers and the files it leaves can be compared with golden transcripts
-// under tests/golden/host/, with time stamps, dates, timings and the
+// under tests/end_to_end/golden/host/, with time stamps, dates, timings and the
 // directory masked. For the test programs that are given the paths of the
 // program, the plug-in and the sources (TORIN_HOST_PROGRAM_PATH,
 // TORIN_LOG_PLUGIN_PATH, TORIN_SOURCE_DIR).
@@ -26,7 +26,7 @@ namespace torin_test {
 
 inline const std::string kHostProgram = TORIN_HOST_PROGRAM_PATH;
 inline const std::string kPlugin = TORIN_LOG_PLUGIN_PATH;
-inline const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/golden/host/";
+inline const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/end_to_end/golden/host/";
 
 using HostRun = ProgramRun;
 

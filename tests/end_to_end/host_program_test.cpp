@@ -1,6 +1,6 @@
 // End to end: the built torin-host program runs scripts against the built
 // plug-in in a temporary directory; its answers and the files it leaves are
-// compared with golden transcripts under tests/golden/host/.
+// compared with golden transcripts under tests/end_to_end/golden/host/.
 //
 // TORIN_UPDATE_GOLDEN=1 rewrites the transcripts from the run; read the
 // changes by eye against the record layouts before committing them.
