@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
 
     torin_bench::StartService();
     const double write_time = Time([&] { WriteErrorLog(size_mb << 20); });
-    const std::string path = Service()->biz_file.load()->GetPath();
-    const int64_t size = Service()->biz_file.load()->size;
+    const std::string path = Service()->files.biz_file.load()->GetPath();
+    const int64_t size = Service()->files.biz_file.load()->size;
 
     // ---- written by the running service ----
     int all = 0;

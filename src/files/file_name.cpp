@@ -5,10 +5,9 @@
 #include <ctime>
 
 #include "files/log_directory.h"
-#include "manager/log_manager.h"
+#include "files/log_file_set.h"
 #include "platform/file_system.h"
-#include "plugin/log_service.h"
-#include "records/local_time.h"
+#include "platform/local_time.h"
 
 namespace torin_log {
 
@@ -45,24 +44,39 @@ void FormatDateName(char* buffer, size_t capacity, const struct tm& local, const
     std::snprintf(buffer, capacity, "%10s-%s%s", date_text, prefix, FileExtension(kind));
 }
 
-bool CLog::ComposeFileName(int kind, bool full) {
-    if (kind < 0 || kind >= kFileKindCount || manager == nullptr) return false;
-    char* name = manager->file_names[kind];
-    const char* prefix = manager->file_prefix.GetOrEmpty();
+void LogFileSet::ComingFileName(int kind, char* name, size_t capacity) const {
+    name[0] = '\0';
+    if (kind < 0 || kind >= kFileKindCount) return;
+    const char* prefix = file_prefix.GetOrEmpty();
+    if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
+        const uint32_t piece = sequence_[kind];
+        FormatPieceName(name, capacity, prefix, piece == kNoPieceNumber ? 0 : piece, kind);
+        return;
+    }
+    if (is_piece.load(std::memory_order_relaxed)) return;
+    const LocalTimeNow& now = CurrentLocalTime();
+    if (now.converted) FormatDateName(name, capacity, now.local, prefix, kind);
+}
+
+bool LogFileSet::ComposeFileName(int kind, bool full) {
+    if (kind < 0 || kind >= kFileKindCount) return false;
+    char* name = file_names_[kind];
+    const char* prefix = file_prefix.GetOrEmpty();
     const char* extension = kExtensions[kind];
 
-    if (total_file_size.load(std::memory_order_relaxed) != 0) {
+    if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
         if (!full) {
             if (name[0] != '\0') return false;
-            if (sequence[kind] == kNoPieceNumber) sequence[kind] = 0;
-            FormatPieceName(name, kFileNameCapacity, prefix, sequence[kind], kind);
+            if (sequence_[kind] == kNoPieceNumber) sequence_[kind] = 0;
+            FormatPieceName(name, kFileNameCapacity, prefix, sequence_[kind], kind);
             return true;
         }
         // Rollover: the next piece, and the one that leaves the window goes.
-        sequence[kind] = (sequence[kind] + 1) % kNoPieceNumber;
-        FormatPieceName(name, kFileNameCapacity, prefix, sequence[kind], kind);
+        sequence_[kind] = (sequence_[kind] + 1) % kNoPieceNumber;
+        FormatPieceName(name, kFileNameCapacity, prefix, sequence_[kind], kind);
         uint32_t old_piece =
-            (sequence[kind] - piece_count.load(std::memory_order_relaxed) + kNoPieceNumber) %
+            (sequence_[kind] - limits_.piece_count.load(std::memory_order_relaxed) +
+             kNoPieceNumber) %
             kNoPieceNumber;
         char old_name[kOldPieceNameCapacity];
         FormatPieceName(old_name, sizeof(old_name), prefix, old_piece, kind);
@@ -82,13 +96,13 @@ bool CLog::ComposeFileName(int kind, bool full) {
     const struct tm& local = now.local;
     // The whole date is compared: the same day of another month is a new day.
     int32_t date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    if (manager->last_date[kind] != date) {
-        manager->last_date[kind] = date;
-        manager->last_day[kind] = local.tm_mday;
+    if (last_date_[kind] != date) {
+        last_date_[kind] = date;
+        last_day_[kind] = local.tm_mday;
     } else if (!full) {
         return false;
     }
-    if (manager->is_piece.load(std::memory_order_relaxed)) {
+    if (is_piece.load(std::memory_order_relaxed)) {
         char date_text[48];
         FormatDate(date_text, local);
         std::snprintf(name, kFileNameCapacity, "%10s-%s_%d-%d-%d%s", date_text, prefix,

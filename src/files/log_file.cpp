@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/read_file.h"
 #include "platform/stream_write.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "files/error_log_index.h"
+#include "platform/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {

@@ -25,7 +25,7 @@
 #include "manager/error_log_matches.h"
 #include "manager/error_log_records.h"
 #include "manager/error_log_snapshot.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {

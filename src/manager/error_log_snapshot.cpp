@@ -7,8 +7,6 @@
 #include "files/file_name.h"
 #include "manager/log_manager.h"
 #include "platform/file_system.h"
-#include "plugin/log_service.h"
-#include "records/local_time.h"
 
 namespace torin_log {
 
@@ -18,24 +16,6 @@ void CopyDate(const char* name, ErrorLogSnapshot* snapshot) {
     const size_t length = strnlen(name, kErrorLogDateLength);
     std::memcpy(snapshot->date, name, length);
     snapshot->date[length] = '\0';
-}
-
-// The name the error writers will give the error log when they first write
-// to it now: date mode, today's name; piece mode, the piece they continue
-// (the newest one the start-up scan found). "" in date mode with pieces,
-// where that name holds the time of the first write. Called under the lock
-// of biz_file, which guards the naming state.
-void ComingErrorLogName(CLog& log, char (&name)[kFileNameCapacity]) {
-    name[0] = '\0';
-    const char* prefix = log.manager->file_prefix.GetOrEmpty();
-    if (log.total_file_size.load(std::memory_order_relaxed) != 0) {
-        uint32_t piece = log.sequence[kKindBiz];
-        FormatPieceName(name, sizeof(name), prefix, piece == kNoPieceNumber ? 0 : piece, kKindBiz);
-        return;
-    }
-    if (log.manager->is_piece.load(std::memory_order_relaxed)) return;
-    const LocalTimeNow& now = CurrentLocalTime();
-    if (now.converted) FormatDateName(name, sizeof(name), now.local, prefix, kKindBiz);
 }
 
 // Opens the error log `name` of the log directory for reading, when it is
@@ -93,12 +73,10 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
 bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
                           ErrorLogSnapshot* snapshot) {
     CLogManager* manager = &manager_object;
-    CLog* log = manager->owner;
-    CBizLogFile* error_log =
-        log != nullptr ? log->biz_file.load(std::memory_order_acquire) : nullptr;
+    CBizLogFile* error_log = manager->files.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) {
         // Before start-up nothing can name the error log.
-        CopyDate(manager->file_names[kKindBiz], snapshot);
+        CopyDate(manager->files.FileName(kKindBiz), snapshot);
         return true;
     }
     if (error_log->mutex == nullptr) return false;
@@ -106,7 +84,7 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
     char name[kFileNameCapacity];
     {
         TORIN2::CAutoMutex lock(error_log->mutex);
-        CopyDate(manager->file_names[kKindBiz], snapshot);
+        CopyDate(manager->files.FileName(kKindBiz), snapshot);
         *source = SnapshotSource();
         if (error_log->stream != nullptr) {
             auto file = std::make_shared<platform::ReadOnlyFile>();
@@ -137,7 +115,7 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
             }
             return true;
         }
-        ComingErrorLogName(*log, name);
+        manager->files.ComingFileName(kKindBiz, name, sizeof(name));
     }
     // Not open yet: nothing of this process is in it, and the writers that
     // open it meanwhile only append.

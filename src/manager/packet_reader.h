@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

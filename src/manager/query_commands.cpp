@@ -94,7 +94,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
     if (!reader.FetchedPacketWasCut(snapshot)) {
-        packet.Read(reader.packet_file_name(), manager->file_prefix.GetOrEmpty(),
+        packet.Read(reader.packet_file_name(), manager->files.file_prefix.GetOrEmpty(),
                     record->packet_location, record->packet_length);
     }
     response->AddRaw(packet.bytes(), packet.length());
