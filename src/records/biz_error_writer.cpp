@@ -13,7 +13,7 @@ namespace {
 // on the packet object are made there too.
 class BizErrorRecord final : public QueuedRecord {
   public:
-    BizErrorRecord(LogFileSet& files, const RecordOptions& options, CLogFile& error_log,
+    BizErrorRecord(LogFileSet& files, const RecordOptions& options, CBizLogFile& error_log,
                    char* buffer, size_t capacity, RequestPacket* packet, BizErrorInfo* info)
         : files_(files),
           options_(options),
@@ -40,14 +40,15 @@ class BizErrorRecord final : public QueuedRecord {
         CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
         fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
         const size_t length = LayOutBizError(buffer_, capacity_, time_stamp, fields);
-        step.WriteWhole(error_log_, buffer_, length);
+        // Not a system error record: the queries never return it.
+        step.WriteErrorRecord(error_log_, buffer_, length, nullptr);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
 
   private:
     LogFileSet& files_;
     const RecordOptions& options_;
-    CLogFile& error_log_;
+    CBizLogFile& error_log_;
     char* buffer_;
     size_t capacity_;
     RequestPacket* packet_;

@@ -11,7 +11,7 @@ namespace {
 // shared record buffer: the record names where the packet went.
 class SysErrorRecord final : public QueuedRecord {
   public:
-    SysErrorRecord(LogFileSet& files, CLogFile& error_log, char* buffer, size_t capacity,
+    SysErrorRecord(LogFileSet& files, CBizLogFile& error_log, char* buffer, size_t capacity,
                    const void* packet, const SysErrorFields& fields)
         : files_(files),
           error_log_(error_log),
@@ -26,13 +26,14 @@ class SysErrorRecord final : public QueuedRecord {
         CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
         fields_.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
         const size_t length = LayOutSysError(buffer_, capacity_, step.TimeStamp(), fields_);
-        step.WriteWhole(error_log_, buffer_, length);
+        const IndexedRecord keys{0, fields_.function_id, fields_.err_no, fields_.sys_err_no};
+        step.WriteErrorRecord(error_log_, buffer_, length, &keys);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
 
   private:
     LogFileSet& files_;
-    CLogFile& error_log_;
+    CBizLogFile& error_log_;
     char* buffer_;
     size_t capacity_;
     const void* packet_;

@@ -67,7 +67,11 @@ class WriteStep {
     std::string_view TimeStamp() const;
 
     // Writes `length` packet bytes to the packet file and returns the 1-based
-    // position of the first byte (the file's size plus one), or 0 when the
+    // position of its first byte, where the bytes really landed (the end of
+    // the write as the system reports it, less the length, plus one: right
+    // even when another process appends to the same packet file or it was
+    // emptied meanwhile). A length of 0 gives the file's size plus one. 0
+    // when the
     // record must name no packet: no bytes, a negative length, no packet
     // file object or no open packet file; a packet file of 2 GiB or more,
     // whose positions the record's signed 32-bit Packet Location cannot hold
@@ -88,6 +92,17 @@ class WriteStep {
     // record begins a line of its own. `stays`: the bytes stay where they
     // are, unchanged, until the batch is flushed (see CLogFile::Append).
     void WriteWhole(CLogFile& file, const char* record, size_t length, bool stays = false);
+    // Writes an error record at once, with one Write and one Flush (error
+    // records are not batched: the index of the error log's records and the
+    // packet positions are taken write by write), and notes it in that index:
+    // a system error record with its keys (`keys`, offset left to this
+    // call), any other record with null. The record is cut when not every
+    // byte reached the system.
+    void WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
+                          const IndexedRecord* keys);
+    // One Write and one Flush of the whole record, a line feed first when
+    // the file ends inside a line; true when every byte reached the system.
+    static bool WriteWholeNow(CLogFile& file, const char* record, size_t length);
     // One Write and one Flush of `length` bytes as they are (packets).
     static bool WriteBlock(CLogFile& file, const char* bytes, size_t length);
 
