@@ -85,7 +85,7 @@ class FollowPrinter : public torin_log::RecordVisitor {
             default:
                 break;
         }
-        value["record"] = ShownText(bytes.data(), bytes.size());
+        value["record"] = ShownRecord(bytes);
         PrintJsonLine(std::cout, value);
         return true;
     }

@@ -51,6 +51,10 @@ std::string ShownText(const char* text) {
     return text != nullptr ? ShownText(text, std::strlen(text)) : "";
 }
 
+std::string ShownRecord(const std::string& bytes) {
+    return torin_host::ForTerminal(bytes);
+}
+
 std::string ShownField(torin_log::TextSpan field, size_t indent) {
     std::vector<char> text(field.length + 1);
     size_t length = torin_log::FieldText(field, indent, text.data());

@@ -21,6 +21,8 @@ std::string TimeOfLine(const char* line);
 // A text of a record as UTF-8, without the line feed that ends its line.
 std::string ShownText(const char* text, size_t length);
 std::string ShownText(const char* text);
+// A record's whole text, closing line feed included, as UTF-8.
+std::string ShownRecord(const std::string& bytes);
 // An event field without its continuation indents, as UTF-8.
 std::string ShownField(torin_log::TextSpan field, size_t indent);
 std::string Hex(const std::string& bytes);
