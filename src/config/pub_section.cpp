@@ -4,8 +4,6 @@
 
 #include "config/configuration_state.h"
 #include "config/sections.h"
-#include "manager/log_manager.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -71,7 +69,7 @@ void MakeFilePrefix(const char* name, char* prefix, size_t capacity) {
 
 }  // namespace
 
-int ConfigurePubSection(CLog* log, ConfigNode* section) {
+int ConfigurePubSection(const ConfigurationTargets& targets, ConfigNode* section) {
     char buffer[kNameCapacity];
     BoundedText name(buffer, sizeof(buffer));
     ConfigNode* args = section->GetChild("Args");
@@ -94,12 +92,10 @@ int ConfigurePubSection(CLog* log, ConfigNode* section) {
 
     // Writers may be formatting with the old texts right now: AtomicText
     // keeps every version readable, so they are replaced, never freed.
-    log->app_name.Set(buffer);
-    if (log->manager != nullptr) {
-        char prefix[kFilePrefixMaxLength + 1];
-        MakeFilePrefix(buffer, prefix, sizeof(prefix));
-        log->manager->file_prefix.Set(prefix);
-    }
+    targets.settings.app_name.Set(buffer);
+    char prefix[kFilePrefixMaxLength + 1];
+    MakeFilePrefix(buffer, prefix, sizeof(prefix));
+    targets.files.file_prefix.Set(prefix);
     sections_seen.fetch_or(kPubSectionSeen);
     return torin::kConfigureOk;
 }

@@ -1,0 +1,34 @@
+#include "platform/local_time.h"
+
+#include <limits>
+
+#include "platform/clock.h"
+#include "torin_os/os.h"
+
+namespace torin_log {
+
+namespace {
+
+LocalTimeNow NeverConverted() {
+    LocalTimeNow now{};
+    now.second = std::numeric_limits<time_t>::min();
+    return now;
+}
+
+thread_local LocalTimeNow current = NeverConverted();
+
+}  // namespace
+
+const LocalTimeNow& CurrentLocalTime() {
+    const time_t second = platform::CurrentTime();
+    LocalTimeNow& now = current;
+    if (now.second != second) {
+        now.converted = TORIN2::localtime_r(&second, &now.local) != nullptr;
+        if (!now.converted) now.local = tm{};
+        FormatTimeStampLine(now.local, &now.line);
+        now.second = second;
+    }
+    return now;
+}
+
+}  // namespace torin_log

@@ -1,0 +1,77 @@
+// Catalogue event records written through WriteEvent into the main log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/writer_fixture.h"
+
+namespace {
+
+using torin_test::WriterTest;
+
+class EventWriter : public WriterTest {};
+
+const char kHead[] =
+    "[2017-01-12 09:05:07]\n"
+    "            ID          = 1001\n"
+    "            Description = Disk full\n"
+    "            Level       = Event\n"
+    "            Module      = IO\n"
+    "            Location    = {App-Svr-1-7}::Init\n"
+    "            Effect      = Stops\n"
+    "            Strategy    = Retry\n"
+    "            Message     = ";
+
+TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
+    Define(1001, 1, "volume %s is %d%% full");
+    EXPECT_EQ(log_->WriteEvent("Init", 1001, "D:", 98), 1);
+    EXPECT_EQ(log_->WriteEvent("Init", 77), 1);
+    torin_test::AdvanceClock(61);
+    EXPECT_EQ(log_->WriteEvent(nullptr, 78), 1);
+    EXPECT_EQ(Read(".log"), std::string(kHead) +
+                                "volume D: is 98% full\n"
+                                "[2017-01-12 09:05:07]\n"
+                                "            ID          =77\n"
+                                "            Location    =Init\n"
+                                "[2017-01-12 09:06:08]\n"
+                                "            ID          =78\n"
+                                "            Location    =(null)\n");
+}
+
+TEST_F(EventWriter, TenThousandCharacterMessageGives8095Bytes) {
+    Define(1001, 1, "%s");
+    const std::string message(10000, 'm');
+    EXPECT_EQ(log_->WriteEvent("Init", 1001, message.c_str()), 1);
+    const std::string record = Read(".log");
+    ASSERT_EQ(record.size(), 8095u);
+    EXPECT_EQ(record, kHead + std::string(8094 - std::string(kHead).size(), 'm') + "\n");
+}
+
+TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
+    Define(1001, 4, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(log_->WriteEvent(nullptr, 1001), 1);
+    EXPECT_EQ(Read(".log"),
+              "[2017-01-12 09:05:07]\n"
+              "            ID          = 1001\n"
+              "            Description = (null)\n"
+              "            Level       = Crushed\n"
+              "            Module      = (null)\n"
+              "            Location    = {App-Svr-1-7}::\n"
+              "            Effect      = (null)\n"
+              "            Strategy    = (null)\n"
+              "            Message     = \n");
+    EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
+}
+
+TEST_F(EventWriter, ThresholdChangesTakeEffectOnTheNextRecord) {
+    Define(1001, 2, "m");
+    log_->settings.default_level.store(3);
+    EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
+    EXPECT_FALSE(Exists(".log"));
+    log_->settings.default_level.store(2);
+    EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
+    EXPECT_NE(Read(".log").find("            Level       = Warning\n"), std::string::npos);
+    EXPECT_EQ(log_->counters.event_counts[0][2].load(), 1);
+}
+
+}  // namespace
