@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "files/file_name.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log_tool {
 

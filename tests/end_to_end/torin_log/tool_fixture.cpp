@@ -12,7 +12,7 @@ const char kHostProgram[] = TORIN_HOST_PROGRAM_PATH;
 
 namespace {
 
-const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/golden/host/";
+const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/end_to_end/golden/host/";
 
 torin_test::ProgramRun RunIn(const std::string& directory, const std::string& spool,
                              std::vector<std::string> arguments) {
