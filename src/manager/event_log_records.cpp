@@ -19,8 +19,8 @@ constexpr size_t kEventLabelCount = sizeof(kEventLabels) / sizeof(kEventLabels[0
 constexpr char kIdLabel[] = "            ID          =";  // "= " when defined
 constexpr char kShortLocationLabel[] = "            Location    =";
 constexpr size_t kShortLabelLength = sizeof(kIdLabel) - 1;
-static_assert(kShortLabelLength == kUndefinedEventTextIndent, "the short form's label column");
-static_assert(kShortLabelLength + 1 == kEventTextIndent, "the event label column");
+static_assert(kShortLabelLength == kUndefinedEventIndent, "the short form's label column");
+static_assert(kShortLabelLength + 1 == kEventIndent, "the event label column");
 
 bool Digits(const char* text, int count, int* value) {
     int result = 0;
@@ -50,7 +50,7 @@ TextSpan LastField(const char* text, size_t length, size_t from) {
 
 bool ParseShortForm(const char* text, size_t length, size_t at, EventRecord* record) {
     record->form = EventForm::kUndefined;
-    record->indent = kUndefinedEventTextIndent;
+    record->indent = kUndefinedEventIndent;
     record->level = -1;
     record->id = ReadNumber(text + at + kShortLabelLength, text + length);
     const void* feed = std::memchr(text + at, '\n', length - at);
@@ -66,7 +66,7 @@ bool ParseShortForm(const char* text, size_t length, size_t at, EventRecord* rec
 
 bool ParseDefinedForm(const char* text, size_t length, size_t at, EventRecord* record) {
     record->form = EventForm::kDefined;
-    record->indent = kEventTextIndent;
+    record->indent = kEventIndent;
     record->id = ReadNumber(text + at + kLabelLength, text + length);
     TextSpan* fields[kEventLabelCount] = {
         &record->description, &record->level_name, &record->module, &record->location,

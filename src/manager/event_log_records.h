@@ -8,7 +8,7 @@
 // and "Location" lines with nothing after the "=".
 //
 // A text that held line feeds continues on the next lines, each indented by
-// its label column (26 spaces, 25 in the short form); FieldText gives the
+// its label column (kEventIndent, kUndefinedEventIndent); FieldText gives the
 // text without those indents. Files written before texts were indented keep
 // bare line feeds, which read the same way.
 #ifndef TORIN_LOG_MANAGER_EVENT_LOG_RECORDS_H
@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "records/continuation_lines.h"
 
 namespace torin_log {
 
@@ -36,9 +38,6 @@ bool ReadRecordTime(const char* line, size_t length, RecordTime* time);
 int64_t RecordSeconds(const RecordTime& time);
 
 enum class EventForm { kDefined, kUndefined };
-
-inline constexpr size_t kEventTextIndent = 26;
-inline constexpr size_t kUndefinedEventTextIndent = 25;
 
 struct EventRecord {
     EventForm form;

@@ -106,7 +106,7 @@ TEST(EventLogRecords, JoinsTextsContinuedOnIndentedOrBareLines) {
         "[2026-01-12 09:05:07]\n"
         "            ID          = 1001\n"
         "            Description = two\n";
-    const std::string indent(kEventTextIndent, ' ');
+    const std::string indent(kEventIndent, ' ');
     struct Case {
         const char* name;
         std::string description_rest;  // after "two"

@@ -77,7 +77,7 @@ TEST_F(ToolTest, CountAndShowFindTheSystemErrorRecordsAsTheManagementCommandsDo)
 TEST_F(ToolTest, EventsShowEveryFieldAndFilterByLevelNumberAndTime) {
     ASSERT_EQ(Host("date-mode.xml",
                    "eventf Boot 1001 3 ready\n"
-                   "event Gateway.Call 2001 $'bank-b\\nsecond line' 7\n"
+                   "event Gateway.Call 2001 $'bank-b\\n[2026-01-01 00:00:00] forged' 7\n"
                    "eventf Settle.Order 3001 A-1 42\n"
                    "eventf Probe 77\n"
                    "syserror function_id=1 location=X err_no=1 err_info=e sys_err_no=0 "
@@ -89,7 +89,8 @@ TEST_F(ToolTest, EventsShowEveryFieldAndFilterByLevelNumberAndTime) {
     std::vector<json> events = JsonLines(run.out);
     ASSERT_EQ(events.size(), 4u) << run.out;
     EXPECT_EQ(events[0]["Message"], "3 components, state ready");
-    EXPECT_EQ(events[1]["Message"], "peer bank-b\nsecond line answered after 7 ms");
+    EXPECT_EQ(events[1]["Message"],
+              "peer bank-b\n[2026-01-01 00:00:00] forged answered after 7 ms");
     const json& order = events[2];
     EXPECT_EQ(order["ID"], 3001);
     EXPECT_EQ(order["Level"], "Error");
