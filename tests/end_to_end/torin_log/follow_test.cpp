@@ -135,5 +135,22 @@ TEST_F(ToolTest, FollowPrintsEachRecordWrittenWhileItRunsOnceAcrossARollover) {
     EXPECT_EQ(torin_test::ReadFile(scratch_.path() + "/follow.err"), "");
 }
 
+TEST_F(ToolTest, FollowFromTheStartPrintsTheRecordsAlreadyThereByteForByte) {
+    ASSERT_EQ(Host("piece-mode.xml",
+                   "event Load 1002 first\n"
+                   "event Gateway.Call 2001 $'two\\nlines' 5\n"
+                   "eventf Probe 77\n")
+                  .status,
+              0);
+    const std::string main_log = torin_test::ReadFile(LogDirectory() + "/Piece-Svr-2-9_0.log");
+    const std::string out_path = scratch_.path() + "/follow.out";
+    Follower follower(work_, {"follow", "--from-start", "log"}, out_path,
+                      scratch_.path() + "/follow.err");
+    EXPECT_TRUE(WaitFor([&] { return torin_test::ReadFile(out_path).size() >= main_log.size(); },
+                        std::chrono::seconds(30)));
+    EXPECT_EQ(follower.Stop(), 0);
+    EXPECT_EQ(torin_test::ReadFile(out_path), main_log) << "the records as the files hold them";
+}
+
 }  // namespace
 }  // namespace torin_log_test
