@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "diagnostics.h"
@@ -162,10 +163,15 @@ bool CountInParts(const LogFileEntry& file, const ErrorQuery& query, Diagnostics
     scans[0]->ShowProgress(&progress, done_before, part_count);
     std::vector<char> read(part_count, 0);
     std::vector<std::thread> threads;
+    auto walk_part = [&](size_t i) {
+        read[i] = WalkLogFile(file, logs[i], parts[i].from, *scans[i], part_diagnostics[i]);
+    };
     for (size_t i = 1; i < part_count; ++i) {
-        threads.emplace_back([&, i] {
-            read[i] = WalkLogFile(file, logs[i], parts[i].from, *scans[i], part_diagnostics[i]);
-        });
+        try {
+            threads.emplace_back(walk_part, i);
+        } catch (const std::system_error&) {
+            walk_part(i);  // no thread to be had: this part here
+        }
     }
     read[0] = WalkLogFile(file, logs[0], 0, *scans[0], part_diagnostics[0]);
     for (std::thread& thread : threads) thread.join();
