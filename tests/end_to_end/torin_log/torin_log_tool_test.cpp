@@ -209,5 +209,33 @@ TEST_F(ToolTest, DamagedRecordsAreReportedWithTheirOffsetAndSkipped) {
     EXPECT_EQ(run.status, 2);
 }
 
+TEST_F(ToolTest, ALargeErrorLogCountedInPartsGivesEachRecordOnce) {
+    // From 64 MiB on, count walks a file in parts on several threads: no
+    // record at a part's edge may be counted twice or missed.
+    ASSERT_EQ(Host("date-mode.xml", kErrorScript).status, 0);
+    const std::string copy = torin_test::ReadFile(LogFileEndingWith(".biz"));
+    const size_t copies = (size_t{65} << 20) / copy.size() + 1;
+    const std::string cut = "[2026-01-12 09:05:07]\n        Error no.       = 1\n";
+    std::string large;
+    large.reserve(copies * copy.size() + cut.size());
+    for (size_t i = 0; i < copies; ++i) {
+        if (i == copies / 2) large += cut;
+        large += copy;
+    }
+    const size_t cut_offset = copies / 2 * copy.size();
+    torin_test::WriteFile(work_ + "/large.biz", large);
+    large.clear();
+
+    for (const char* key : {"0", "101"}) {
+        torin_test::ProgramRun run = Tool({"count", "--fun", key, "large.biz"});
+        const size_t per_copy = std::string(key) == "0" ? 3 : 1;
+        EXPECT_EQ(run.out, std::to_string(copies * per_copy) + "\n") << key;
+        EXPECT_EQ(run.err, "torin-log: large.biz: damaged record at offset " +
+                               std::to_string(cut_offset) +
+                               " (neither a system nor a business error record), skipped\n");
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
 }  // namespace
 }  // namespace torin_log_test
