@@ -1,14 +1,15 @@
 // A walk over every record of a log file in file order, through the same
-// StreamWindow and record boundaries the error-log reader uses: a record
+// FileWindow and record boundaries the error-log reader uses: a record
 // begins at a line that passes the time-stamp check and runs to the next
-// one. The walk reads up to the end the file has when it starts.
+// one. The walk reads up to the end it is given (the file's size when the
+// caller looked).
 #ifndef TORIN_LOG_MANAGER_RECORD_WALK_H
 #define TORIN_LOG_MANAGER_RECORD_WALK_H
 
 #include <cstdint>
-#include <cstdio>
 
 #include "manager/error_log_records.h"
+#include "platform/read_file.h"
 
 namespace torin_log {
 
@@ -21,6 +22,9 @@ struct WalkedRecord {
     uint64_t end;
     // The record's last byte is a line feed, as every whole record's is.
     bool ends_with_line_feed;
+    // A system error record exactly as the writers lay it out, read the
+    // error-log reader's fast way: its keys; null for any other record.
+    const SummaryRecord* written_sys_error;
 };
 
 class RecordVisitor {
@@ -35,14 +39,16 @@ class RecordVisitor {
 enum class WalkResult {
     kDone,       // every record up to the file's end was visited
     kStopped,    // the visitor stopped it
-    kReadError,  // the stream could not be positioned or read
+    kReadError,  // the file is not open
     kNoMemory,
 };
 
-// Visits the records of `stream` that begin at `offset` or later. `*end` is
-// where the walk stopped: the file's end, or the end of the last record
-// visited when the visitor stopped it.
-WalkResult WalkRecords(FILE* stream, uint64_t offset, RecordVisitor& visitor, uint64_t* end);
+// Visits the records of `file` that begin at `offset` or later, reading
+// nothing at or past `file_end`. `*end` is where the walk stopped: the end
+// of the bytes read, or the end of the last record visited when the visitor
+// stopped it.
+WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, uint64_t offset,
+                       RecordVisitor& visitor, uint64_t* end);
 
 }  // namespace torin_log
 

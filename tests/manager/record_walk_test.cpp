@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,15 +41,16 @@ class Collector : public RecordVisitor {
 
 class RecordWalkTest : public ::testing::Test {
   protected:
-    WalkResult Walk(const std::string& bytes, uint64_t offset, Collector& collector,
-                    uint64_t* end) {
+    // Walks `bytes` written to a file, up to `file_end` (all of them when
+    // UINT64_MAX).
+    WalkResult Walk(const std::string& bytes, uint64_t offset, Collector& collector, uint64_t* end,
+                    uint64_t file_end = UINT64_MAX) {
         std::string path = scratch_.path() + "/walked.log";
         torin_test::WriteFile(path, bytes);
-        FILE* stream = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(stream, nullptr);
-        WalkResult result = WalkRecords(stream, offset, collector, end);
-        std::fclose(stream);
-        return result;
+        platform::ReadOnlyFile file;
+        EXPECT_TRUE(file.Open(path.c_str()));
+        return WalkRecords(file, std::min<uint64_t>(file_end, bytes.size()), offset, collector,
+                           end);
     }
     torin_test::ScratchDirectory scratch_;
 };
@@ -85,6 +86,16 @@ TEST_F(RecordWalkTest, StartsAtAnOffsetAndStopsWhereTheVisitorSays) {
     EXPECT_EQ(collector.seen[0].start, kFirst.size());
     EXPECT_EQ(end, kFirst.size() + kSecond.size());
     EXPECT_TRUE(collector.unrecognised.empty());
+}
+
+TEST_F(RecordWalkTest, ReadsNothingPastTheEndItIsGiven) {
+    Collector collector;
+    uint64_t end = 0;
+    std::string bytes = kFirst + kSecond;
+    ASSERT_EQ(Walk(bytes, 0, collector, &end, kFirst.size()), WalkResult::kDone);
+    ASSERT_EQ(collector.seen.size(), 1u) << "the second record was written after the look";
+    EXPECT_EQ(collector.seen[0].end, kFirst.size());
+    EXPECT_EQ(end, kFirst.size());
 }
 
 TEST_F(RecordWalkTest, AFileWithoutRecordsIsAllUnrecognisedAndAnEmptyOneIsNothing) {

@@ -15,7 +15,6 @@
 #include "log_sources.h"
 #include "manager/error_log_reader.h"
 #include "manager/record_walk.h"
-#include "platform/file_system.h"
 #include "progress.h"
 #include "record_kinds.h"
 #include "record_output.h"
@@ -62,9 +61,14 @@ class ErrorLogScan : public torin_log::RecordVisitor {
         }
         // Business error records are told apart by their first line alone,
         // before the label search of a system error record.
-        if (walked.end != 0 && IsWholeBizError(record.text, record.length)) return true;
         torin_log::SummaryRecord summary;
-        if (walked.end != 0 && ReadWholeSysError(record.text, record.length, &summary)) {
+        if (walked.written_sys_error != nullptr) {
+            summary = *walked.written_sys_error;
+        } else if (walked.end != 0 && IsWholeBizError(record.text, record.length)) {
+            return true;
+        }
+        if (walked.written_sys_error != nullptr ||
+            (walked.end != 0 && ReadWholeSysError(record.text, record.length, &summary))) {
             if (KeyMatches(query_.function_id, summary.function_no) &&
                 KeyMatches(query_.err_no, summary.err_no) &&
                 KeyMatches(query_.sys_err_no, summary.sys_err_no)) {
@@ -124,18 +128,17 @@ bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& 
 }
 
 // Where the line after `offset` begins (a part's start), or the file's size.
-uint64_t NextLineStart(FILE* stream, uint64_t offset, uint64_t size) {
+uint64_t NextLineStart(const ReadOnlyLogFile& log, uint64_t offset) {
     char block[64 * 1024];
-    while (offset < size &&
-           torin_log::platform::SeekStream(stream, static_cast<int64_t>(offset), SEEK_SET)) {
-        size_t got = std::fread(block, 1, sizeof(block), stream);
+    while (offset < log.size()) {
+        size_t got = log.file().ReadAt(offset, block, sizeof(block));
         if (got == 0) break;
         const void* feed = std::memchr(block, '\n', got);
         if (feed != nullptr)
             return offset + static_cast<uint64_t>(static_cast<const char*>(feed) - block) + 1;
         offset += got;
     }
-    return size;
+    return log.size();
 }
 
 // Counts a large file in parts on several threads, each part through its own
@@ -150,7 +153,7 @@ bool CountInParts(const LogFileEntry& file, const ErrorQuery& query, Diagnostics
             return false;
         }
         if (i > 0) {
-            parts[i].from = NextLineStart(logs[i].stream(), file.size * i / part_count, file.size);
+            parts[i].from = NextLineStart(logs[i], logs[i].size() * i / part_count);
             parts[i - 1].until = parts[i].from;
         }
     }
@@ -220,16 +223,14 @@ class PacketFiles {
         std::unique_ptr<ReadOnlyLogFile>& file = files_[path];
         if (!file) {
             file = std::make_unique<ReadOnlyLogFile>();
-            if (!file->Open(path)) return "";
+            file->Open(path);
         }
-        if (file->stream() == nullptr) return "";
-        int32_t available = torin_log::CErrorLogReader::AvailablePacketBytes(
-            file->file(), record.packet_location, record.packet_length);
-        if (available <= 0) return "";
-        std::string bytes(static_cast<size_t>(available), '\0');
-        int32_t read = torin_log::CErrorLogReader::ReadPacket(file->file(), bytes.data(),
-                                                              record.packet_location, available);
-        bytes.resize(static_cast<size_t>(read > 0 ? read : 0));
+        const uint64_t first = static_cast<uint64_t>(record.packet_location) - 1;
+        if (!file->file().is_open() || file->size() <= first) return "";
+        std::string bytes(static_cast<size_t>(std::min<uint64_t>(
+                              static_cast<uint64_t>(record.packet_length), file->size() - first)),
+                          '\0');
+        bytes.resize(file->file().ReadAt(first, bytes.data(), bytes.size()));
         return bytes;
     }
 
@@ -287,6 +288,7 @@ int RunShow(const ErrorQuery& query) {
         done += file.size;
         if (!scanned) continue;
         torin_log::CErrorLogReader reader;
+        const torin_log::ErrorLogSnapshot snapshot = log.Snapshot();
         for (uint64_t offset : matches) {
             if (offset > UINT32_MAX) {
                 diagnostics.Error(file.path + ": the record at offset " + std::to_string(offset) +
@@ -294,7 +296,7 @@ int RunShow(const ErrorQuery& query) {
                 continue;
             }
             torin_log::DetailRecord* record =
-                reader.ParseDetailAt(log.file(), static_cast<uint32_t>(offset));
+                reader.ParseDetailAt(snapshot, static_cast<uint32_t>(offset));
             if (record == nullptr) {
                 diagnostics.Damaged(file.path, offset, "its fields do not read");
                 continue;

@@ -1,7 +1,5 @@
 #include "follow_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -36,21 +34,17 @@ const std::vector<int> kFollowedKinds = {torin_log::kKindLog, torin_log::kKindBi
 struct FollowedFile {
     LogFileEntry entry;
     uint64_t offset = 0;
-    std::unique_ptr<ReadOnlyLogFile> log;         // open once it grew
-    std::unique_ptr<ReadOnlyLogFile> detail_log;  // for the error-log reader
+    std::unique_ptr<ReadOnlyLogFile> log;  // open once it grew
     bool listed = true;
 };
-
-uint64_t OpenFileSize(FILE* stream) {
-    struct stat status;
-    if (fstat(fileno(stream), &status) != 0) return 0;
-    return static_cast<uint64_t>(status.st_size);
-}
 
 class FollowPrinter : public torin_log::RecordVisitor {
   public:
     FollowPrinter(FollowedFile& file, bool json, Diagnostics& diagnostics)
-        : file_(file), json_(json), diagnostics_(diagnostics) {}
+        : file_(file), json_(json), diagnostics_(diagnostics) {
+        // The error-log reader reads the bytes this look walks.
+        if (file.log) snapshot_ = file.log->Snapshot();
+    }
 
     bool Visit(const torin_log::WalkedRecord& walked) override {
         const torin_log::RecordText& record = *walked.record;
@@ -102,17 +96,11 @@ class FollowPrinter : public torin_log::RecordVisitor {
     void set_resume(uint64_t offset) { resume_ = offset; }
 
   private:
-    // The fields "GetLogByIndex" gives, read by the error-log reader from a
-    // stream of its own (the walk's stream must not move under it).
+    // The fields "GetLogByIndex" gives, read by the error-log reader.
     void AddSysError(uint64_t offset, nlohmann::ordered_json* value) {
-        if (offset > UINT32_MAX) return;
-        if (!file_.detail_log) {
-            file_.detail_log = std::make_unique<ReadOnlyLogFile>();
-            if (!file_.detail_log->Open(file_.entry.path)) return;
-        }
-        if (file_.detail_log->stream() == nullptr) return;
+        if (offset > UINT32_MAX || !snapshot_.readable()) return;
         torin_log::DetailRecord* detail =
-            reader_.ParseDetailAt(file_.detail_log->file(), static_cast<uint32_t>(offset));
+            reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
         if (detail != nullptr) value->update(SysErrorJson(*detail));
     }
 
@@ -120,6 +108,7 @@ class FollowPrinter : public torin_log::RecordVisitor {
     bool json_;
     Diagnostics& diagnostics_;
     torin_log::CErrorLogReader reader_;
+    torin_log::ErrorLogSnapshot snapshot_;
     uint64_t resume_ = 0;
 };
 
@@ -135,7 +124,8 @@ void ReadNewRecords(FollowedFile& file, bool json, Diagnostics& diagnostics) {
             return;
         }
     }
-    uint64_t size = OpenFileSize(file.log->stream());
+    if (!file.log->Refresh()) return;
+    uint64_t size = file.log->size();
     if (size < file.offset) {
         diagnostics.Error(file.entry.path +
                           ": became shorter (cut by another program?); "
@@ -194,7 +184,7 @@ int RunFollow(const FollowOptions& options) {
             // Only the newest file of a kind is written to; the others are
             // closed once read (a deleted piece was read through its open
             // stream first).
-            if (newest[file->entry.kind] != file) file->log.reset(), file->detail_log.reset();
+            if (newest[file->entry.kind] != file) file->log.reset();
         }
         for (auto it = files.begin(); it != files.end();) {
             it = it->second.listed ? std::next(it) : files.erase(it);

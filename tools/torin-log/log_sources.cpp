@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "files/file_name.h"
-#include "platform/owned_text.h"
 
 namespace torin_log_tool {
 
@@ -117,22 +116,26 @@ uint64_t TotalSize(const std::vector<LogFileEntry>& files) {
 }
 
 bool ReadOnlyLogFile::Open(const std::string& path) {
-    file_.Close();
-    // The file object writes nothing while it holds no write buffer; Close
-    // releases the stream and the path as for a file the service opened.
-    torin_log::OwnedText copy = torin_log::CopyText(path.c_str());
-    if (copy == nullptr) return false;
-    FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) return false;
-    file_.stream = stream;
-    file_.path = copy.release();
-    return true;
+    file_->Close();
+    return file_->Open(path.c_str()) && Refresh() && identity_.regular;
+}
+
+bool ReadOnlyLogFile::Refresh() {
+    return file_->Identify(&identity_);
+}
+
+torin_log::ErrorLogSnapshot ReadOnlyLogFile::Snapshot() const {
+    torin_log::ErrorLogSnapshot snapshot;
+    snapshot.file = file_;
+    snapshot.identity = identity_;
+    return snapshot;
 }
 
 bool WalkLogFile(const LogFileEntry& file, ReadOnlyLogFile& log, uint64_t offset,
                  torin_log::RecordVisitor& visitor, Diagnostics& diagnostics) {
     uint64_t end = 0;
-    torin_log::WalkResult result = torin_log::WalkRecords(log.stream(), offset, visitor, &end);
+    torin_log::WalkResult result =
+        torin_log::WalkRecords(log.file(), log.size(), offset, visitor, &end);
     if (result == torin_log::WalkResult::kReadError || result == torin_log::WalkResult::kNoMemory) {
         diagnostics.Error(file.path + ": cannot be read");
         return false;

@@ -5,13 +5,15 @@
 #define TORIN_LOG_TOOL_LOG_SOURCES_H
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "diagnostics.h"
 #include "files/log_file.h"
+#include "manager/error_log_snapshot.h"
 #include "manager/record_walk.h"
+#include "platform/read_file.h"
 #include "progress.h"
 
 namespace torin_log_tool {
@@ -43,23 +45,28 @@ std::vector<LogFileEntry> ResolveOperands(const std::vector<std::string>& operan
 
 uint64_t TotalSize(const std::vector<LogFileEntry>& files);
 
-// A log file open for reading in the service's file object, so that the
-// error-log reader reads it as it reads the error log it writes.
+// A log file open for reading through a descriptor of its own, as the
+// error-log reader reads the error log, with its size when last looked at.
 class ReadOnlyLogFile {
   public:
-    ReadOnlyLogFile() = default;
-    ~ReadOnlyLogFile() = default;
-    // False when the file cannot be opened.
+    // False when the file cannot be opened or is no regular file.
     bool Open(const std::string& path);
-    torin_log::CLogFile& file() { return file_; }
-    FILE* stream() const { return file_.stream; }
+    // Looks at the file's size again (it grows while the service writes).
+    bool Refresh();
+    const torin_log::platform::ReadOnlyFile& file() const { return *file_; }
+    uint64_t size() const { return identity_.size; }
+    // The file up to that size, for the error-log reader.
+    torin_log::ErrorLogSnapshot Snapshot() const;
 
   private:
-    torin_log::CLogFile file_;
+    std::shared_ptr<torin_log::platform::ReadOnlyFile> file_ =
+        std::make_shared<torin_log::platform::ReadOnlyFile>();
+    torin_log::platform::FileIdentity identity_;
 };
 
 // Walks the records of `log`, open on `file`, from `offset` (a record or a
-// line start); a read failure is reported. False when it failed.
+// line start) to the size it had when last looked at; a read failure is
+// reported. False when it failed.
 bool WalkLogFile(const LogFileEntry& file, ReadOnlyLogFile& log, uint64_t offset,
                  torin_log::RecordVisitor& visitor, Diagnostics& diagnostics);
 // Opens `file` and walks all of it.
