@@ -199,19 +199,19 @@ std::vector<LogFileEntry> ErrorLogs(const ErrorQuery& query, Diagnostics& diagno
     return ResolveOperands(query.operands, {torin_log::kKindBiz}, diagnostics);
 }
 
-// The packet file a record names, looked for first beside the error log
-// (where the service wrote it, also after the directory was copied or moved)
-// and then at the path the record gives.
+// The packet file a record names, by its name beside the error log: where
+// the service wrote it, also after the directory was copied or moved. Only
+// a packet file's name is taken, never the path a record gives, so that a
+// crafted error log cannot make the tool show another file's bytes.
 std::string PacketPath(const std::string& error_log, const char* named) {
     if (named == nullptr || named[0] == '\0') return "";
     std::string name(named);
     size_t slash = name.find_last_of("/\\");
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (KindOfName(base) != torin_log::kKindBin) return "";
     std::filesystem::path beside = std::filesystem::path(error_log).parent_path() / base;
     std::error_code failure;
-    if (std::filesystem::exists(beside, failure)) return beside.string();
-    if (std::filesystem::exists(name, failure)) return name;
-    return "";
+    return std::filesystem::is_regular_file(beside, failure) ? beside.string() : "";
 }
 
 // Packet files by path, each opened once.

@@ -66,6 +66,21 @@ TEST_F(ToolTest, CountAndShowFindTheSystemErrorRecordsAsTheManagementCommandsDo)
     EXPECT_EQ(records[1]["ReqPackOffset"], 5);
     EXPECT_EQ(records[1]["ReqPackLength"], 3);
 
+    // A record that names another file than a packet file (a crafted error
+    // log) gives no packet: the tool shows no other file's bytes.
+    std::string error_log = torin_test::ReadFile(LogFileEndingWith(".biz"));
+    const std::string file_name_label = "        File Name       = ";
+    size_t name = error_log.find(file_name_label) + file_name_label.size();
+    std::filesystem::create_directory(work_ + "/crafted");
+    torin_test::WriteFile(work_ + "/crafted/secret.txt", "secret");
+    torin_test::WriteFile(work_ + "/crafted/x.biz",
+                          error_log.substr(0, name) + work_ + "/crafted/secret.txt" +
+                              error_log.substr(error_log.find('\n', name)));
+    run = Tool({"show", "--json", "--fun", "100", "crafted"});
+    records = JsonLines(run.out);
+    ASSERT_EQ(records.size(), 2u) << run.err;
+    EXPECT_EQ(records[0]["ReqPack"], "");
+
     run = Tool({"show", "--sys-errno", "2"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("SysErrinfo: ENOENT\nLocation:   {App-Svr-1-7}::Load\n"
