@@ -88,7 +88,7 @@ void WriteErrorLog(int64_t size) {
                           "limit exceeded", "daily",        "P1",   "platform refused"};
     torin_packets::MemoryRequestPacket request(std::string(packet.begin(), packet.end()), 300);
     for (int i = 0;; ++i) {
-        torin_log::CBizLogFile* biz = log->biz_file.load();
+        torin_log::CBizLogFile* biz = log->files.biz_file.load();
         if (biz->stream != nullptr && biz->size >= size) return;
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     // A management object of its own for each input: its reader knows
     // nothing of the files earlier inputs left under the same names.
-    torin_log::CLogManager manager(log);
+    torin_log::CLogManager manager(log, log->files, log->settings, log->settings, log->counters);
     torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
                                                          {"fun", keys[0]},
                                                          {"business_error", keys[1]},
