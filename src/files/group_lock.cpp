@@ -1,5 +1,6 @@
 #include "files/group_lock.h"
 
+#include <new>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,21 +39,26 @@ GroupLock::Waiter::State GroupLock::Waiter::Wait() {
     // Going to sleep: a waker that still finds kWaiting ends the wait with
     // one compare-and-swap and touches the waiter no more; one that finds
     // kParked sets the state under the parking mutex and wakes the thread.
+    Parking* parking = new (parking_storage_) Parking;
+    parking_ = parking;
     int expected = kWaiting;
-    if (!state_.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel,
-                                        std::memory_order_acquire)) {
-        return static_cast<State>(expected);
+    if (state_.compare_exchange_strong(expected, kParked, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> lock(parking->mutex);
+        parking->woken.wait(lock,
+                            [this] { return state_.load(std::memory_order_acquire) != kParked; });
+        expected = state_.load(std::memory_order_acquire);
     }
-    std::unique_lock<std::mutex> lock(parking_->mutex);
-    parking_->woken.wait(lock,
-                         [this] { return state_.load(std::memory_order_acquire) != kParked; });
-    return static_cast<State>(state_.load(std::memory_order_acquire));
+    // The waker let the mutex go before this thread could take it back.
+    parking->~Parking();
+    parking_ = nullptr;
+    return static_cast<State>(expected);
 }
 
 void GroupLock::Waiter::Wake(State state) {
     int expected = kWaiting;
     if (state_.compare_exchange_strong(expected, state, std::memory_order_acq_rel,
-                                       std::memory_order_relaxed)) {
+                                       std::memory_order_acquire)) {
         return;  // it was spinning: it may be gone already
     }
     // Parked: the waiter returns only after it took the mutex, which this
@@ -64,8 +70,6 @@ void GroupLock::Waiter::Wake(State state) {
 }
 
 bool GroupLock::Join(Waiter& waiter) {
-    thread_local Waiter::Parking parking;
-    waiter.parking_ = &parking;
     uintptr_t word = word_.load(std::memory_order_relaxed);
     for (;;) {
         if (word == kFree) {

@@ -48,8 +48,10 @@ class GroupLock {
         State Wait();
         void Wake(State state);
 
-        // Where a waiter's thread sleeps when its spin ran out: one per
-        // thread, since a thread waits for one thing at a time.
+        // Where a waiter's thread sleeps when its spin ran out, made in the
+        // waiter's own storage only then and ended when the wait ends (no
+        // per-thread object: thread-local objects with destructors in a DLL
+        // can hang a thread's exit on Windows).
         struct Parking {
             std::mutex mutex;
             std::condition_variable woken;
@@ -59,6 +61,7 @@ class GroupLock {
         Waiter* next_ = nullptr;
         std::atomic<int> state_{kWaiting};
         Parking* parking_ = nullptr;
+        alignas(Parking) unsigned char parking_storage_[sizeof(Parking)];
     };
 
     GroupLock() = default;
