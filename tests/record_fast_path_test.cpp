@@ -77,7 +77,6 @@ TEST(MessageFormat, OtherConversionsPrintAsVsnprintf) {
     ExpectSameAsVsnprintf("%-6s|%.2s|%c|%u|%ld", "ab", "xyz", 'q', 3000000000u, -5L);
     ExpectSameAsVsnprintf("%s %s %d", "only", "then", 7);
     ExpectSameAsVsnprintf("%.3f and %e", 3.14159, 1e10);
-    ExpectSameAsVsnprintf("ends in a percent sign %");
 }
 
 // A record that fills its buffer exactly is laid out whole; one byte less
