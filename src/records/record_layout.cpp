@@ -17,12 +17,18 @@ const char* OrNullText(const char* text) {
     return text != nullptr ? text : "(null)";
 }
 
-// "{app}::location", the Location value of every record kind.
+// "{app}::location", the Location value of every record kind. The
+// application name is a configured text like any other: it gets the line
+// treatment of the caller's location.
 template <class Pieces>
 void AddLocation(Pieces& pieces, const char* app_name, const char* location, bool one_line_location,
                  size_t location_limit = RecordPieces::kNoLimit) {
     pieces.Fixed("{"sv);
-    pieces.Text(app_name);
+    if (one_line_location) {
+        pieces.OneLineText(app_name);
+    } else {
+        pieces.Text(app_name);
+    }
     pieces.Fixed("}::"sv);
     if (one_line_location) {
         pieces.OneLineText(location, location_limit);
