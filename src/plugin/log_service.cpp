@@ -5,6 +5,7 @@
 #include <new>
 
 #include "manager/log_manager.h"
+#include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
 #include "records/filter.h"
 
@@ -41,6 +42,7 @@ CLog::CLog() {
     // Objects created below reach the service through the process-wide
     // pointer, so it is set before construction ends.
     the_service.store(this, std::memory_order_release);
+    RegisterForkGuard();
     filter_set = new (std::nothrow) CFilter;
     manager = new (std::nothrow) CLogManager(this);
     if (manager != nullptr) manager->AddRef();
@@ -100,6 +102,14 @@ CLogFile* CLog::FileOfKind(int kind) const {
 
 CLog* ExistingLogService() {
     return the_service.load(std::memory_order_acquire);
+}
+
+void HoldServiceCreation() {
+    creation_mutex.lock();
+}
+
+void ReleaseServiceCreation() {
+    creation_mutex.unlock();
 }
 
 CLog* GetLogServiceInstance() {

@@ -150,6 +150,9 @@ class CLog final : public ILogService {
 CLog* GetLogServiceInstance();
 // The service object if it exists, without creating it.
 CLog* ExistingLogService();
+// Hold and release the lock of the service object's creation (around a fork).
+void HoldServiceCreation();
+void ReleaseServiceCreation();
 // Start-up: creates the file objects, loads the catalogue, scans old pieces.
 // 0 done (or entered before), -1 no configuration maker or catalogue.
 int InitLogService(void* first, void* second);

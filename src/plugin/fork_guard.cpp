@@ -1,0 +1,59 @@
+#include "plugin/fork_guard.h"
+
+#include <atomic>
+
+#include "platform/event_log.h"
+#include "platform/fork_handlers.h"
+#include "plugin/log_service.h"
+#include "records/filter.h"
+
+namespace torin_log {
+
+namespace {
+
+// The file-group and filter mutexes taken by the prepare handler, in the
+// order taken. Only the forking thread touches them, between its prepare
+// handler and its parent or child handler.
+constexpr int kMaxHeld = kFileKindCount + 1;
+TORIN2::CThreadMutex* held[kMaxHeld];
+int held_count = 0;
+
+void Hold(TORIN2::CThreadMutex* mutex) {
+    if (mutex == nullptr || held_count == kMaxHeld) return;
+    for (int i = 0; i < held_count; ++i) {
+        if (held[i] == mutex) return;
+    }
+    mutex->Acquire();
+    held[held_count++] = mutex;
+}
+
+// The order is the one the service takes them in when it nests them: the
+// creation lock, then the lock of a file group, then the event log.
+void PrepareFork() {
+    HoldServiceCreation();
+    CLog* log = ExistingLogService();
+    if (log != nullptr) {
+        for (int kind = 0; kind < kFileKindCount; ++kind) {
+            CLogFile* file = log->FileOfKind(kind);
+            if (file != nullptr) Hold(file->mutex);
+        }
+        if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
+    }
+    platform::HoldEventLogForFork();
+}
+
+void ReleaseAfterFork() {
+    platform::ReleaseEventLogAfterFork();
+    while (held_count > 0) held[--held_count]->Release();
+    ReleaseServiceCreation();
+}
+
+}  // namespace
+
+void RegisterForkGuard() {
+    static std::atomic<bool> registered{false};
+    if (registered.exchange(true)) return;
+    platform::RegisterForkHandlers(PrepareFork, ReleaseAfterFork, ReleaseAfterFork);
+}
+
+}  // namespace torin_log
