@@ -79,11 +79,10 @@ bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list v
             case 'i':
                 output.Number(va_arg(values, int));
                 break;
-            case '\0':  // a single "%" ends the format: printed as it stands
-                output.Byte('%');
-                return true;
             default:
-                return false;
+                if (at[1] != '\0') return false;
+                output.Byte('%');  // a single "%" ends the format: printed as it stands
+                return true;
         }
         at += 2;
     }
