@@ -21,9 +21,6 @@ namespace {
 using torin_test::RecordKind;
 
 constexpr int kWriterThreads = 8;
-constexpr RecordKind kKinds[torin_test::kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
 constexpr const char* kExtensions[] = {".log", ".biz", ".bizx"};
 
 // Writer ids are "<thread>:<index>", children's "<1000 + fork>:0".
@@ -63,7 +60,8 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
     for (int t = 0; t < kWriterThreads; ++t) {
         writers.emplace_back([&, t] {
             for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-                const RecordKind kind = kKinds[(t + i) % torin_test::kRecordKindCount];
+                const RecordKind kind =
+                    torin_test::kAllRecordKinds[(t + i) % torin_test::kRecordKindCount];
                 const std::string id = std::to_string(t) + ":" + std::to_string(i);
                 if (torin_test::WriteRecord(log, kind, id) != 1) not_written.fetch_add(1);
                 written[t] = i + 1;
@@ -77,7 +75,7 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const RecordKind kind = kKinds[n % torin_test::kRecordKindCount];
+            const RecordKind kind = torin_test::kAllRecordKinds[n % torin_test::kRecordKindCount];
             const std::string id = std::to_string(kChildIdBase + n) + ":0";
             _exit(torin_test::WriteRecord(log, kind, id) == 1 ? 0 : 1);
         }

@@ -113,8 +113,8 @@ int ConfigurePubSection(CLog* log, ConfigNode* section) {
     name.Append("-");
     name.Append(info->GetAttribute("SvrID"));
 
-    // Writers may be formatting with the old texts right now: AtomicText
-    // keeps every version readable, so they are replaced, never freed.
+    // Writers may be formatting with the old texts right now: they hold them
+    // through AtomicText readings, and the old versions are freed later.
     log->app_name.Set(buffer);
     if (log->manager != nullptr) {
         char prefix[kFilePrefixMaxLength + 1];

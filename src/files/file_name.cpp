@@ -28,12 +28,15 @@ const char* FileExtension(int kind) {
 bool CLog::ComposeFileName(int kind, bool full) {
     if (kind < 0 || kind >= kFileKindCount || manager == nullptr) return false;
     char* name = manager->file_names[kind];
-    const char* prefix = manager->file_prefix.GetOrEmpty();
     const char* extension = kExtensions[kind];
 
+    // The prefix is read only when a name is composed: the common case
+    // returns before.
     if (total_file_size.load(std::memory_order_relaxed) != 0) {
+        if (!full && name[0] != '\0') return false;
+        const AtomicText::Reading file_prefix(manager->file_prefix);
+        const char* prefix = file_prefix.GetOrEmpty();
         if (!full) {
-            if (name[0] != '\0') return false;
             if (sequence[kind] == kNoPieceNumber) sequence[kind] = 0;
             std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
             return true;
@@ -68,6 +71,8 @@ bool CLog::ComposeFileName(int kind, bool full) {
     } else if (!full) {
         return false;
     }
+    const AtomicText::Reading file_prefix(manager->file_prefix);
+    const char* prefix = file_prefix.GetOrEmpty();
     char date_text[48];
     std::snprintf(date_text, sizeof(date_text), "%04d-%02d-%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday);

@@ -132,7 +132,8 @@ void CLog::ScanOldLogFiles() {
     if (listing == nullptr) return;
     pattern[std::strlen(pattern) - 1] = '\0';  // the directory, ending in the separator
 
-    const char* prefix = manager->file_prefix.GetOrEmpty();
+    const AtomicText::Reading file_prefix(manager->file_prefix);
+    const char* prefix = file_prefix.GetOrEmpty();
     uint32_t window = piece_count.load(std::memory_order_relaxed);
     PieceNumberCollector collector(window);
     if (!collector.ok()) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "manager/log_manager.h"
 #include "platform/event_log.h"
 #include "platform/fork_handlers.h"
 #include "plugin/log_service.h"
@@ -27,8 +28,13 @@ void Hold(TORIN2::CThreadMutex* mutex) {
     held[held_count++] = mutex;
 }
 
+// The texts writers read beside their replacement.
+constexpr int kTextCount = 3;
+AtomicText* held_texts[kTextCount];
+
 // The order is the one the service takes them in when it nests them: the
-// creation lock, then the lock of a file group, then the event log.
+// creation lock, then the lock of a file group, then the event log. The
+// filter set's and the texts' locks are never held with another one.
 void PrepareFork() {
     HoldServiceCreation();
     CLog* log = ExistingLogService();
@@ -38,14 +44,32 @@ void PrepareFork() {
             if (file != nullptr) Hold(file->mutex);
         }
         if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
+        held_texts[0] = &log->app_name;
+        held_texts[1] = &log->catalogue_path;
+        held_texts[2] = log->manager != nullptr ? &log->manager->file_prefix : nullptr;
+        for (AtomicText* text : held_texts) {
+            if (text != nullptr) text->HoldForFork();
+        }
     }
     platform::HoldEventLogForFork();
 }
 
-void ReleaseAfterFork() {
+void ReleaseAfterFork(bool in_child) {
     platform::ReleaseEventLogAfterFork();
+    for (int i = kTextCount; i-- > 0;) {
+        if (held_texts[i] != nullptr) held_texts[i]->ReleaseAfterFork(in_child);
+        held_texts[i] = nullptr;
+    }
     while (held_count > 0) held[--held_count]->Release();
     ReleaseServiceCreation();
+}
+
+void ReleaseInParent() {
+    ReleaseAfterFork(false);
+}
+
+void ReleaseInChild() {
+    ReleaseAfterFork(true);
 }
 
 }  // namespace
@@ -53,7 +77,7 @@ void ReleaseAfterFork() {
 void RegisterForkGuard() {
     static std::atomic<bool> registered{false};
     if (registered.exchange(true)) return;
-    platform::RegisterForkHandlers(PrepareFork, ReleaseAfterFork, ReleaseAfterFork);
+    platform::RegisterForkHandlers(PrepareFork, ReleaseInParent, ReleaseInChild);
 }
 
 }  // namespace torin_log

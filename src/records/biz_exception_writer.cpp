@@ -18,6 +18,7 @@ int CLog::WriteBizException(int level, const char* location, int err_no, const c
                                      : bizx_file.load(std::memory_order_acquire);
     if (file == nullptr) return torin::kWriteNoFile;
 
+    const AtomicText::Reading name(app_name);
     BizExceptionFields fields{};
     fields.level = level;
     fields.location = location;
@@ -26,7 +27,7 @@ int CLog::WriteBizException(int level, const char* location, int err_no, const c
     fields.sys_err_no = sys_err_no;
     fields.sys_err_info = sys_err_info;
     fields.function_id = function_id;
-    fields.app_name = app_name.GetOrEmpty();
+    fields.app_name = name.GetOrEmpty();
     char buffer[kEventBufferSize];
     const std::string_view time_stamp = CurrentTimeStampLine();
     const size_t length = to_main_log

@@ -37,12 +37,14 @@ int WriteDefinedEvent(CLog& log, CBaseLogFile& main_log, const char* location,
     const int32_t row = log.run_phase.load(std::memory_order_relaxed) != 0 ? 1 : 0;
     log.event_counts[row][LevelColumn(definition.level)].fetch_add(1, std::memory_order_relaxed);
 
+    const AtomicText::Reading app_name(log.app_name);
     EventBlockFields fields{};
     fields.no = definition.no;
     fields.description = definition.description.get();
     fields.level = definition.level;
     fields.module = definition.module.get();
-    fields.app_name = log.app_name.GetOrEmpty();
+    fields.app_name = app_name.GetOrEmpty();
+    fields.app_name_number = app_name.number();
     fields.location = location;
     fields.effect = definition.effect.get();
     fields.stratage = definition.stratage.get();

@@ -139,8 +139,9 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     // whole, so nothing is ever cut here.
     RecordAppender pieces(buffer, capacity - 2);
     pieces.Fixed(time_stamp);
-    const EventHeadKey key{fields.no,       fields.level,  fields.description, fields.module,
-                           fields.app_name, fields.effect, fields.stratage};
+    const EventHeadKey key{fields.no,     fields.level,    fields.description,
+                           fields.module, fields.app_name, fields.app_name_number,
+                           fields.effect, fields.stratage};
     const bool cached = cache != nullptr && cache->Holds(key);
     size_t location_begin = 0, location_end = 0;
     if (cached) {

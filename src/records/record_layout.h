@@ -64,6 +64,7 @@ struct EventBlockFields {
     int32_t level;
     const char* module;
     const char* app_name;
+    uint64_t app_name_number;  // AtomicText::Reading::number of app_name
     const char* location;
     const char* effect;
     const char* stratage;

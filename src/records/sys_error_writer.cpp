@@ -33,12 +33,13 @@ int CLog::WriteSysErrorData(const void* bytes, int length, int function_id, cons
     const int32_t packet_location = step.WritePacket(bytes, length);
     CLogFile* packet_file = bin_file.load(std::memory_order_acquire);
 
+    const AtomicText::Reading name(app_name);
     SysErrorFields fields{};
     fields.err_no = err_no;
     fields.err_info = err_info;
     fields.sys_err_no = sys_err_no;
     fields.sys_err_info = sys_err_info;
-    fields.app_name = app_name.GetOrEmpty();
+    fields.app_name = name.GetOrEmpty();
     fields.location = location;
     fields.function_id = function_id;
     fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
