@@ -16,6 +16,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "torin_config/documents.h"
+#include "torin_config/testing.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "files/log_file.h"
 #include "fuzz_support.h"
+#include "manager/error_log_reader.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
 #include "torin_packets/packets.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using torin_log::CBizLogFile;
+using torin_log::CErrorLogReader;
 using torin_log::CLogFile;
 using torin_log::DetailRecord;
 
@@ -27,16 +29,16 @@ constexpr size_t kHeaderSize = 5;
 
 CBizLogFile* error_log = nullptr;
 CLogFile* packet_file = nullptr;
+CErrorLogReader* reader = nullptr;
 std::string error_log_path;
 std::string packet_file_path;
 
-// Opens the two files afresh, with the reader's state of a new service.
+// Opens the two files afresh, with a new reader.
 void OpenFiles() {
     error_log->Close();
     packet_file->Close();
-    error_log->match_count = 0;
-    error_log->reader_storage.counted = false;
-    for (int32_t& key : error_log->query_keys) key = -1;
+    delete reader;
+    reader = new CErrorLogReader;
     FUZZ_CHECK(error_log->Open(error_log_path.c_str()) != nullptr);
     FUZZ_CHECK(packet_file->Open(packet_file_path.c_str()) != nullptr);
 }
@@ -48,16 +50,17 @@ bool IsTerminated(const char* text) {
 // A match parsed in full: its texts are whole texts, and its packet comes
 // from the place the record names, no more than the record's length.
 void CheckMatch(const DetailRecord& record, const std::string& packets) {
-    FUZZ_CHECK(CBizLogFile::IsTimeStampLine(record.time_line));
+    FUZZ_CHECK(CErrorLogReader::IsTimeStampLine(record.time_line));
     FUZZ_CHECK(IsTerminated(record.location_text));
     FUZZ_CHECK(IsTerminated(record.err_info));
     FUZZ_CHECK(IsTerminated(record.sys_err_info));
-    int32_t available =
-        packet_file->AvailablePacketBytes(record.packet_location, record.packet_length);
+    int32_t available = CErrorLogReader::AvailablePacketBytes(*packet_file, record.packet_location,
+                                                              record.packet_length);
     FUZZ_CHECK(available >= 0 && available <= std::max(record.packet_length, 0));
     char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(available) + 1));
     FUZZ_CHECK(buffer != nullptr);
-    int32_t read = packet_file->ReadPacket(buffer, record.packet_location, available);
+    int32_t read =
+        CErrorLogReader::ReadPacket(*packet_file, buffer, record.packet_location, available);
     FUZZ_CHECK(read >= 0 && read <= available);
     if (read > 0) {
         size_t first = static_cast<size_t>(record.packet_location) - 1;
@@ -67,7 +70,7 @@ void CheckMatch(const DetailRecord& record, const std::string& packets) {
     std::free(buffer);
     char small[16];
     int32_t wanted = std::min<int32_t>(record.packet_length, sizeof(small));
-    FUZZ_CHECK(packet_file->ReadPacket(small, record.packet_location, wanted) <=
+    FUZZ_CHECK(CErrorLogReader::ReadPacket(*packet_file, small, record.packet_location, wanted) <=
                std::max(wanted, 0));
 }
 
@@ -101,11 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFiles();
 
     // The count and every match it found, and the indexes just outside.
-    const int32_t count = error_log->CountMatches(keys[0], keys[1], keys[2]);
-    FUZZ_CHECK(count >= 0 && count == error_log->match_count);
-    FUZZ_CHECK(count <= error_log->match_capacity);
+    const int32_t count = reader->CountMatches(*error_log, keys[0], keys[1], keys[2]);
+    FUZZ_CHECK(count >= 0 && count == reader->match_count());
     for (int32_t index = -1; index <= count; ++index) {
-        DetailRecord* record = error_log->GetMatch(keys[0], keys[1], keys[2], index);
+        DetailRecord* record = reader->GetMatch(*error_log, keys[0], keys[1], keys[2], index);
         if (index < 0 || index == count) {
             FUZZ_CHECK(record == nullptr);
         } else if (record != nullptr) {
@@ -113,19 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Other keys count anew before they pick.
-    if (DetailRecord* record = error_log->GetMatch(keys[0] + 1, keys[1], keys[2], 0)) {
+    if (DetailRecord* record = reader->GetMatch(*error_log, keys[0] + 1, keys[1], keys[2], 0)) {
         CheckMatch(*record, packets);
     }
     // Parses at places where no record need begin.
     for (uint32_t offset : {uint32_t{1}, static_cast<uint32_t>(error_log_size / 2),
                             static_cast<uint32_t>(error_log_size)}) {
-        error_log->ParseSummaryAt(offset);
-        if (DetailRecord* record = error_log->ParseDetailAt(offset)) CheckMatch(*record, packets);
+        reader->ParseSummaryAt(*error_log, offset);
+        if (DetailRecord* record = reader->ParseDetailAt(*error_log, offset))
+            CheckMatch(*record, packets);
     }
-    static_cast<void>(CBizLogFile::IsTimeStampLine(errors.c_str()));
+    static_cast<void>(CErrorLogReader::IsTimeStampLine(errors.c_str()));
 
     // The same through the commands: the count answers what the reader
     // counted, and no packet is longer than the packet file.
+    FUZZ_CHECK(reader->CountMatches(*error_log, keys[0], keys[1], keys[2]) == count);
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
                                                          {"fun", keys[0]},
@@ -146,11 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The packet given is the bytes at the record's place, and only
         // when the record names the packet file.
         if (const auto* packet = fetched.Find(0, "ReqPack")) {
-            const DetailRecord& record = error_log->detail_record;
-            const char* named = error_log->reader_storage.packet_file_name.get();
+            const DetailRecord* record = log->manager->error_log_reader.ParseDetailAt(
+                *error_log, reader->MatchOffsets()[static_cast<size_t>(index)]);
+            FUZZ_CHECK(record != nullptr);
+            const char* named = log->manager->error_log_reader.packet_file_name();
             if (named == nullptr || packet_file_path != named) FUZZ_CHECK(packet->text.empty());
             if (!packet->text.empty()) {
-                const size_t first = static_cast<size_t>(record.packet_location) - 1;
+                const size_t first = static_cast<size_t>(record->packet_location) - 1;
                 FUZZ_CHECK(packets.compare(first, packet->text.size(), packet->text) == 0);
             }
         }

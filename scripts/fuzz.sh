@@ -16,7 +16,7 @@ build="${TORIN_FUZZ_BUILD_DIR:-build/fuzz}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 targets=(error_log_reader configuration event_text retention_scan)
 
-scripts/setup.sh
+scripts/setup.sh build fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DTORIN_BUILD_FUZZERS=ON -DTORIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target torin_fuzzers

@@ -7,4 +7,4 @@ scripts/setup.sh
 cmake --preset default >/dev/null
 # torin-host depends on the plug-in and copies it beside itself.
 cmake --build --preset default -j "$(nproc)" --target torin-host
-exec build/default/host/program/torin-host "$@"
+exec build/default/tools/torin-host/torin-host "$@"

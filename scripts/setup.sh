@@ -1,17 +1,45 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test torin_log.
-# Only missing packages are installed.
+# Installs what a fresh Debian machine lacks for the groups named on the
+# command line; only missing packages are installed.
+#
+#   scripts/setup.sh build test      # build the plug-in and the example host; run the tests
+#   scripts/setup.sh                 # build test bench fuzz
+#
+# Groups:
+#   build    compilers, CMake, pugixml (the torin_config stand-in)
+#   test     GoogleTest, strace and nm for the shell checks
+#   bench    Google Benchmark, spdlog (the peer measured against), valgrind
+#   fuzz     clang 14 and its libFuzzer run-time
+#   windows  the MinGW-w64 cross-compiler (posix threads), the GoogleTest
+#            sources to build for the target, Wine to run the tests
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  libspdlog-dev strace valgrind clang-14 libclang-rt-14-dev binutils)
-if [ -n "${TORIN_EXTRA_PACKAGES:-}" ]; then
-  read -r -a extra <<<"$TORIN_EXTRA_PACKAGES"
-  packages+=("${extra[@]}")
-fi
+packages_of() {
+  case "$1" in
+    build) echo g++ cmake make pkg-config libpugixml-dev ;;
+    test) echo libgtest-dev libgmock-dev strace binutils ;;
+    bench) echo libbenchmark-dev libspdlog-dev valgrind ;;
+    fuzz) echo clang-14 libclang-rt-14-dev ;;
+    windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 ;;
+    *)
+      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, windows)" >&2
+      return 1
+      ;;
+  esac
+}
+
+groups=("$@")
+if [ ${#groups[@]} -eq 0 ]; then groups=(build test bench fuzz); fi
+
+packages=()
+for group in "${groups[@]}"; do
+  list="$(packages_of "$group")" || exit 2
+  read -r -a group_packages <<<"$list"
+  packages+=("${group_packages[@]}")
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up, cross-builds the windows preset and runs its tests under
-# Wine, in a Wine prefix of its own that is removed afterwards.
+# Sets up what the cross-build needs, cross-builds the windows preset and
+# runs its tests under Wine, in a Wine prefix of its own that is removed
+# afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
-scripts/setup-windows.sh
+scripts/setup.sh windows
 cmake --preset windows -DTORIN_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset windows -j "$jobs"
 

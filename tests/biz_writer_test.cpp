@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/no_bytes_packet.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
@@ -69,9 +70,7 @@ TEST_F(BizErrorWriter, WithAndWithoutPacket) {
 
 TEST_F(BizErrorWriter, PacketWithoutBytesShowsItsCountAndNoPlace) {
     BizErrorInfo info = Info();
-    MemoryRequestPacket packet;
-    packet.SetFunctionId(301);
-    packet.SetNoBytes(9);
+    torin_test::NoBytesPacket packet(301, 9);
     EXPECT_EQ(log_->WriteBizError(&packet, &info), 1);
     EXPECT_EQ(Read(".bin"), "");
     EXPECT_EQ(Read(".biz"), Expected(PathOf(".bin"), 301, 0, 9));

@@ -1,6 +1,8 @@
 // The error-log reader over hand-made error logs: time-stamp lines, counts by
 // key, the offset list, fetching matches, whole and oversized records, and
 // reading packets back.
+#include "manager/error_log_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 namespace {
 
 using torin_log::CBizLogFile;
+using torin_log::CErrorLogReader;
 using torin_log::CLogFile;
 using torin_log::DetailRecord;
 using torin_test::BizErrorRecord;
@@ -42,11 +45,10 @@ class ErrorLogReader : public torin_test::ServiceTest {
         biz_.Close();
         ASSERT_NE(biz_.Open(name.c_str()), nullptr);
     }
-    std::vector<uint32_t> Offsets() const {
-        return std::vector<uint32_t>(biz_.match_offsets, biz_.match_offsets + biz_.match_count);
-    }
+    std::vector<uint32_t> Offsets() const { return reader_.MatchOffsets(); }
 
     CBizLogFile biz_;
+    CErrorLogReader reader_;
 };
 
 // ---- time-stamp lines ----
@@ -83,10 +85,10 @@ TEST(IsTimeStampLine, AcceptsPlausibleStampsAndRejectsTheRest) {
         {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CBizLogFile::IsTimeStampLine(c.line), c.expected) << c.line;
+        EXPECT_EQ(CErrorLogReader::IsTimeStampLine(c.line), c.expected) << c.line;
         EXPECT_EQ(ScanfTimeStamp(c.line), c.expected) << "(scanf) " << c.line;
     }
-    EXPECT_FALSE(CBizLogFile::IsTimeStampLine(nullptr));
+    EXPECT_FALSE(CErrorLogReader::IsTimeStampLine(nullptr));
 }
 
 TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
@@ -110,7 +112,7 @@ TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
                     break;
             }
         }
-        ASSERT_EQ(CBizLogFile::IsTimeStampLine(line.c_str()), ScanfTimeStamp(line)) << line;
+        ASSERT_EQ(CErrorLogReader::IsTimeStampLine(line.c_str()), ScanfTimeStamp(line)) << line;
     }
 }
 
@@ -155,28 +157,25 @@ TEST_F(ErrorLogReader, CountsByEachKey) {
         {100, 7, 0, 2}, {100, 7, 2, 1}, {0, 9, 2, 1},   {400, 0, 0, 0}, {100, 9, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(biz_.CountMatches(c.function_id, c.err_no, c.sys_err_no), c.expected)
+        EXPECT_EQ(reader_.CountMatches(biz_, c.function_id, c.err_no, c.sys_err_no), c.expected)
             << c.function_id << " " << c.err_no << " " << c.sys_err_no;
-        EXPECT_EQ(biz_.match_count, c.expected);
-        EXPECT_EQ(biz_.query_keys[0], c.function_id);
-        EXPECT_EQ(biz_.query_keys[1], c.err_no);
-        EXPECT_EQ(biz_.query_keys[2], c.sys_err_no);
+        EXPECT_EQ(reader_.match_count(), c.expected);
     }
 }
 
 TEST_F(ErrorLogReader, OffsetsAreWhereTheMatchingRecordsBegin) {
     std::string a = Sys(1), b = Sys(2), c = Sys(1);
     UseErrorLog(a + b + c);
-    ASSERT_EQ(biz_.CountMatches(1, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(biz_, 1, 0, 0), 2);
     EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, static_cast<uint32_t>(a.size() + b.size())}));
 }
 
 TEST_F(ErrorLogReader, NothingToCountGivesZero) {
-    EXPECT_EQ(biz_.CountMatches(0, 0, 0), 0);  // not open
+    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);  // not open
     UseErrorLog("");
-    EXPECT_EQ(biz_.CountMatches(0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);
     UseErrorLog("no record here\n[not a stamp]\n");
-    EXPECT_EQ(biz_.CountMatches(0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);
 }
 
 // Business error records and anything else without the labels are stepped
@@ -205,16 +204,16 @@ TEST_F(ErrorLogReader, StepsOverRecordsThatAreNotSystemErrorRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseErrorLog(c.content);
-        ASSERT_EQ(biz_.CountMatches(0, 0, 0), static_cast<int32_t>(c.function_ids.size()));
+        ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), static_cast<int32_t>(c.function_ids.size()));
         for (size_t i = 0; i < c.function_ids.size(); ++i) {
-            DetailRecord* record = biz_.GetMatch(0, 0, 0, static_cast<int32_t>(i));
+            DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, static_cast<int32_t>(i));
             ASSERT_NE(record, nullptr) << i;
             EXPECT_EQ(record->function_no, c.function_ids[i]);
         }
     }
 }
 
-TEST_F(ErrorLogReader, ThreeHundredMatchesGrowTheOffsetList) {
+TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
     std::string content;
     std::vector<uint32_t> expected;
     for (int i = 0; i < 300; ++i) {
@@ -222,11 +221,9 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesGrowTheOffsetList) {
         content += Sys(i + 1);
     }
     UseErrorLog(content);
-    EXPECT_EQ(biz_.match_capacity, 256);
-    EXPECT_EQ(biz_.CountMatches(0, 0, 0), 300);
-    EXPECT_EQ(biz_.match_capacity, 512);
+    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 300);
     EXPECT_EQ(Offsets(), expected);
-    DetailRecord* last = biz_.GetMatch(0, 0, 0, 299);
+    DetailRecord* last = reader_.GetMatch(biz_, 0, 0, 0, 299);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->function_no, 300);
 }
@@ -235,20 +232,20 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesGrowTheOffsetList) {
 
 TEST_F(ErrorLogReader, GetMatchPicksByIndexInFileOrder) {
     UseErrorLog(Sys(10) + Sys(20) + Sys(30));
-    ASSERT_EQ(biz_.CountMatches(0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
     for (int32_t index : {0, 1, 2}) {
-        DetailRecord* record = biz_.GetMatch(0, 0, 0, index);
+        DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->function_no, 10 * (index + 1));
     }
-    EXPECT_EQ(biz_.GetMatch(0, 0, 0, 3), nullptr);
-    EXPECT_EQ(biz_.GetMatch(0, 0, 0, -1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, 3), nullptr);
+    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, -1), nullptr);
 }
 
 TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::string first = Sys(1), second = Sys(2), third = Sys(3);
     UseErrorLog(first + second + third);
-    ASSERT_EQ(biz_.CountMatches(0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
     // Spoil the first record in place: a new count would no longer see it
     // and index 1 would name the third record.
     std::string spoiled = first;
@@ -258,55 +255,53 @@ TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::fwrite(spoiled.data(), 1, spoiled.size(), file);
     std::fclose(file);
 
-    DetailRecord* record = biz_.GetMatch(0, 0, 0, 1);
+    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
-    EXPECT_EQ(biz_.match_count, 3);
+    EXPECT_EQ(reader_.match_count(), 3);
 }
 
-TEST_F(ErrorLogReader, FetchingAMatchReadsOnlyNearItsRecord) {
+TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
     std::string content;
-    for (int i = 0; i < 8000; ++i) content += Sys(i % 3 + 1);
+    for (int i = 0; i < 8000; ++i) content += Sys(i % 3 + 1, i);
     ASSERT_GT(content.size(), 2u << 20);
     UseErrorLog(content);
-    ASSERT_EQ(biz_.CountMatches(2, 0, 0), 2667);
+    ASSERT_EQ(reader_.CountMatches(biz_, 2, 0, 0), 2667);
     for (int32_t index : {0, 1333, 2666}) {
-        ASSERT_NE(biz_.GetMatch(2, 0, 0, index), nullptr);
-        // The stream stands where the reading stopped: a few kilobytes on.
-        int64_t position = torin_log::platform::StreamPosition(biz_.stream);
-        EXPECT_GE(position, int64_t{biz_.match_offsets[index]});
-        EXPECT_LE(position, int64_t{biz_.match_offsets[index]} + 16 * 1024) << index;
+        DetailRecord* record = reader_.GetMatch(biz_, 2, 0, 0, index);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->function_no, 2);
+        EXPECT_EQ(record->err_no, 3 * index + 1);
     }
 }
 
 TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
     UseErrorLog(Sys(1) + Sys(2) + Sys(1));
-    ASSERT_EQ(biz_.CountMatches(0, 0, 0), 3);
-    DetailRecord* record = biz_.GetMatch(1, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
+    DetailRecord* record = reader_.GetMatch(biz_, 1, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 1);
-    EXPECT_EQ(biz_.match_count, 2);
-    EXPECT_EQ(biz_.query_keys[0], 1);
+    EXPECT_EQ(reader_.match_count(), 2);
 }
 
 TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
     // -1 is a real error number; the keys' initial -1 names no count.
     UseErrorLog(Sys(-1, -1, -1) + Sys(5));
-    DetailRecord* record = biz_.GetMatch(-1, -1, -1, 0);
+    DetailRecord* record = reader_.GetMatch(biz_, -1, -1, -1, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, -1);
-    EXPECT_EQ(biz_.match_count, 1);
+    EXPECT_EQ(reader_.match_count(), 1);
 }
 
 TEST_F(ErrorLogReader, GetMatchCountsAnewInAReplacedErrorLog) {
     UseErrorLog(Sys(1) + Sys(2), "2017-01-12-App.biz");
-    ASSERT_EQ(biz_.CountMatches(0, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 2);
     // A new day: the writers continue in another file.
     UseErrorLog(Sys(7), "2017-01-13-App.biz");
-    DetailRecord* record = biz_.GetMatch(0, 0, 0, 0);
+    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
-    EXPECT_EQ(biz_.GetMatch(0, 0, 0, 1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, 1), nullptr);
 }
 
 TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
@@ -324,7 +319,7 @@ TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
     std::string before = Sys(1);
     UseErrorLog(before + SysErrorRecord(fields));
 
-    DetailRecord* record = biz_.ParseDetailAt(static_cast<uint32_t>(before.size()));
+    DetailRecord* record = reader_.ParseDetailAt(biz_, static_cast<uint32_t>(before.size()));
     ASSERT_NE(record, nullptr);
     EXPECT_STREQ(record->time_line, "[2017-01-12 09:05:07]\n");
     EXPECT_EQ(record->err_no, 12);
@@ -348,9 +343,9 @@ TEST_F(ErrorLogReader, LabelsQuotedInsideTextsAreNotTheRecordsOwn) {
     fields.packet_length = 3;
     UseErrorLog(SysErrorRecord(fields));
 
-    EXPECT_EQ(biz_.CountMatches(555, 0, 0), 0);
-    EXPECT_EQ(biz_.CountMatches(7, 0, 0), 1);
-    DetailRecord* record = biz_.GetMatch(7, 0, 0, 0);
+    EXPECT_EQ(reader_.CountMatches(biz_, 555, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(biz_, 7, 0, 0), 1);
+    DetailRecord* record = reader_.GetMatch(biz_, 7, 0, 0, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
     EXPECT_EQ(record->packet_location, 41);
@@ -363,17 +358,17 @@ TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     uint32_t business = static_cast<uint32_t>(record.size());
     uint32_t alone = static_cast<uint32_t>(record.size() + BizErrorRecord(1, 1).size());
     for (uint32_t offset : {1u, 5u, business, alone, alone + 100}) {
-        EXPECT_EQ(biz_.ParseSummaryAt(offset), nullptr) << offset;
-        EXPECT_EQ(biz_.ParseDetailAt(offset), nullptr) << offset;
+        EXPECT_EQ(reader_.ParseSummaryAt(biz_, offset), nullptr) << offset;
+        EXPECT_EQ(reader_.ParseDetailAt(biz_, offset), nullptr) << offset;
     }
-    torin_log::SummaryRecord* summary = biz_.ParseSummaryAt(0);
+    torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(biz_, 0);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->function_no, 1);
     EXPECT_EQ(summary->next_offset, static_cast<int32_t>(business));
 
     CBizLogFile closed;
-    EXPECT_EQ(closed.ParseSummaryAt(0), nullptr);
-    EXPECT_EQ(closed.ParseDetailAt(0), nullptr);
+    EXPECT_EQ(reader_.ParseSummaryAt(closed, 0), nullptr);
+    EXPECT_EQ(reader_.ParseDetailAt(closed, 0), nullptr);
 }
 
 // A record as long as the writers' 20000-byte buffer allows parses whole; a
@@ -392,18 +387,18 @@ TEST_F(ErrorLogReader, RecordsUpToTheWritersLimitParseWhole) {
     huge.err_info = std::string(torin_log::kRecordTextLimit + 5000, 'h');
     UseErrorLog(Sys(1) + whole + SysErrorRecord(huge) + Sys(2));
 
-    ASSERT_EQ(biz_.CountMatches(0, 0, 0), 3);
-    DetailRecord* record = biz_.GetMatch(0, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
+    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 42);
     EXPECT_EQ(std::string(record->err_info), big.err_info + "\n");
     EXPECT_EQ(std::string(record->sys_err_info), big.sys_err_info + "\n");
-    record = biz_.GetMatch(0, 0, 0, 2);
+    record = reader_.GetMatch(biz_, 0, 0, 0, 2);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
     // The record beyond the limit has its "Error no." in reach but not the
     // rest: it is not a match and does not parse.
-    EXPECT_EQ(biz_.CountMatches(43, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(biz_, 43, 0, 0), 0);
 }
 
 // ---- packets ----
@@ -427,11 +422,11 @@ TEST_F(PacketFile, ReadsThePacketAtItsLocation) {
     };
     for (const Case& c : cases) {
         char buffer[16] = {};
-        int32_t read = bin_.ReadPacket(buffer, c.location, c.length);
+        int32_t read = CErrorLogReader::ReadPacket(bin_, buffer, c.location, c.length);
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(read)), c.expected)
             << c.location << "," << c.length;
     }
-    EXPECT_EQ(bin_.ReadPacket(nullptr, 1, 5), 0);
+    EXPECT_EQ(CErrorLogReader::ReadPacket(bin_, nullptr, 1, 5), 0);
 }
 
 TEST_F(PacketFile, AvailableBytesNeverExceedWhatTheFileHolds) {
@@ -443,7 +438,7 @@ TEST_F(PacketFile, AvailableBytesNeverExceedWhatTheFileHolds) {
         {-1, 5, 0}, {1, 0, 0},   {1, -2147483647 - 1, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bin_.AvailablePacketBytes(c.location, c.length), c.expected)
+        EXPECT_EQ(CErrorLogReader::AvailablePacketBytes(bin_, c.location, c.length), c.expected)
             << c.location << "," << c.length;
     }
 }
@@ -451,9 +446,9 @@ TEST_F(PacketFile, AvailableBytesNeverExceedWhatTheFileHolds) {
 TEST(PacketFileClosed, GivesNoBytes) {
     CLogFile bin;
     char buffer[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(bin.ReadPacket(buffer, 1, 4), 0);
+    EXPECT_EQ(CErrorLogReader::ReadPacket(bin, buffer, 1, 4), 0);
     EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(bin.AvailablePacketBytes(1, 4), 0);
+    EXPECT_EQ(CErrorLogReader::AvailablePacketBytes(bin, 1, 4), 0);
 }
 
 }  // namespace

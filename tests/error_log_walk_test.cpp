@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/log_file.h"
+#include "manager/error_log_reader.h"
 #include "manager/error_log_records.h"
 #include "support/error_log_fixtures.h"
 #include "support/test_environment.h"
@@ -179,6 +180,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
         std::string content = ContentMaker(seed).Make(3 * 1024 * 1024 + 333);
         torin_test::WriteFile("errors.biz", content);
         CBizLogFile biz;
+        torin_log::CErrorLogReader reader;
         ASSERT_NE(biz.Open("errors.biz"), nullptr);
         std::vector<ParsedRecord> records = ReadLineByLine(content);
 
@@ -194,19 +196,20 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
                     expected.push_back(&r);
                 }
             }
-            int32_t count = biz.CountMatches(keys.function_id, keys.err_no, keys.sys_err_no);
+            int32_t count =
+                reader.CountMatches(biz, keys.function_id, keys.err_no, keys.sys_err_no);
             ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
             for (int32_t i = 0; i < count; ++i) {
-                ASSERT_EQ(biz.match_offsets[i], expected[i]->offset) << i;
+                ASSERT_EQ(reader.MatchOffsets()[i], expected[i]->offset) << i;
             }
         }
 
         // The whole parse of every match agrees too, reading only its record.
-        ASSERT_EQ(biz.CountMatches(0, 0, 0), static_cast<int32_t>(records.size()));
+        ASSERT_EQ(reader.CountMatches(biz, 0, 0, 0), static_cast<int32_t>(records.size()));
         ASSERT_GT(records.size(), 500u);
         for (size_t i = 0; i < records.size(); i += 7) {
             const ParsedRecord& r = records[i];
-            DetailRecord* detail = biz.GetMatch(0, 0, 0, static_cast<int32_t>(i));
+            DetailRecord* detail = reader.GetMatch(biz, 0, 0, 0, static_cast<int32_t>(i));
             ASSERT_EQ(detail != nullptr, r.detail) << r.offset;
             if (detail == nullptr) continue;
             EXPECT_EQ(detail->function_no, r.detail_function_no);
@@ -239,9 +242,10 @@ TEST_F(ErrorLogWalk, StopsAtRecordsBeyondThirtyTwoBitOffsets) {
         std::fclose(file);
     }
     CBizLogFile biz;
+    torin_log::CErrorLogReader reader;
     ASSERT_NE(biz.Open("errors.biz"), nullptr);
-    EXPECT_EQ(biz.CountMatches(0, 0, 0), 1);
-    EXPECT_EQ(biz.match_offsets[0], 0u);
+    EXPECT_EQ(reader.CountMatches(biz, 0, 0, 0), 1);
+    EXPECT_EQ(reader.MatchOffsets()[0], 0u);
 }
 
 }  // namespace

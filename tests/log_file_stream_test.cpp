@@ -1,6 +1,6 @@
 // Writing through a log file object: a record of any length the writers
 // make reaches the file in one piece at Flush (one write call), bytes still
-// buffered are seen by a reader, and the file is not handed down to child
+// buffered go out before a longer block, and the file is not handed down to child
 // processes.
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST_F(LogFileStream, ReopenedObjectKeepsItsLargeBuffer) {
     EXPECT_EQ(ReadFile(second), record + "\n");
 }
 
-TEST_F(LogFileStream, LongerBlocksGoOutAtOnceAndReadersSeeWhatIsBuffered) {
+TEST_F(LogFileStream, LongerBlocksGoOutAtOnceAfterWhatIsBuffered) {
     const std::string path = PathOf("blocks.bin");
     CLogFile file;
     ASSERT_NE(file.Open(path.c_str()), nullptr);
@@ -71,11 +71,9 @@ TEST_F(LogFileStream, LongerBlocksGoOutAtOnceAndReadersSeeWhatIsBuffered) {
     // The buffered bytes went first, then the block.
     EXPECT_EQ(ReadFile(path), "head" + block);
     ASSERT_EQ(file.Write("tail", 4), 4);
-    ASSERT_TRUE(file.SeekForReading(40002));
-    char read_back[7] = {};
-    ASSERT_EQ(std::fread(read_back, 1, 6, file.stream), 6u);
-    EXPECT_STREQ(read_back, "bbtail");
     EXPECT_EQ(file.GetPosition(), 40009u);
+    ASSERT_TRUE(file.Flush());
+    EXPECT_EQ(ReadFile(path), "head" + block + "tail");
     ASSERT_EQ(file.Write("!", 1), 1);
     ASSERT_TRUE(file.Flush());
     EXPECT_EQ(ReadFile(path), "head" + block + "tail!");

@@ -110,14 +110,14 @@ TEST_F(LogFileTest, ConstructorWithPathOpensTheFile) {
     EXPECT_EQ(ReadFile(path), "123456");
 }
 
-TEST_F(LogFileTest, WriteAfterTheReaderMovedTheStreamLandsAtTheEnd) {
+TEST_F(LogFileTest, WriteAfterTheStreamWasMovedLandsAtTheEnd) {
     std::string path = PathOf("c.biz");
     CLogFile file;
     ASSERT_NE(file.Open(path.c_str()), nullptr);
     ASSERT_EQ(file.Write("abcdef", 6), 6);
     ASSERT_TRUE(file.Flush());
 
-    ASSERT_TRUE(file.SeekForReading(1));
+    ASSERT_EQ(std::fseek(file.stream, 1, SEEK_SET), 0);
     char read_back[3] = {};
     ASSERT_EQ(std::fread(read_back, 1, 2, file.stream), 2u);
     EXPECT_STREQ(read_back, "bc");
@@ -126,14 +126,6 @@ TEST_F(LogFileTest, WriteAfterTheReaderMovedTheStreamLandsAtTheEnd) {
     EXPECT_TRUE(file.Flush());
     EXPECT_EQ(ReadFile(path), "abcdefXYZ");
     EXPECT_EQ(file.GetPosition(), 10u);
-
-    // A reader that seeks on its own and says so is just as harmless.
-    std::fseek(file.stream, 0, SEEK_SET);
-    file.stream_at_end = false;
-    ASSERT_EQ(std::fread(read_back, 1, 2, file.stream), 2u);
-    EXPECT_EQ(file.Write("!", 1), 1);
-    EXPECT_TRUE(file.Flush());
-    EXPECT_EQ(ReadFile(path), "abcdefXYZ!");
 }
 
 TEST_F(LogFileTest, ReopeningUnderTheSamePathContinues) {
@@ -245,19 +237,11 @@ void PrintTo(const ConstructionCase& c, std::ostream* out) {
 
 class ConstructionTest : public ::testing::TestWithParam<ConstructionCase> {};
 
-TEST_P(ConstructionTest, StartsClosedWithZeroedReaderState) {
+TEST_P(ConstructionTest, StartsClosed) {
     std::unique_ptr<CLogFile> file(GetParam().make());
     EXPECT_EQ(file->GetPath(), nullptr);
     EXPECT_EQ(file->stream, nullptr);
     EXPECT_EQ(file->GetPosition(), 0u);
-    EXPECT_EQ(file->match_count, 0);
-    EXPECT_EQ(file->match_capacity, 256);
-    ASSERT_NE(file->match_offsets, nullptr);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(file->match_offsets[i], 0u) << i;
-    torin_log::SummaryRecord zero_summary{};
-    torin_log::DetailRecord zero_detail{};
-    EXPECT_EQ(std::memcmp(&file->summary_record, &zero_summary, sizeof(zero_summary)), 0);
-    EXPECT_EQ(std::memcmp(&file->detail_record, &zero_detail, sizeof(zero_detail)), 0);
     EXPECT_EQ(file->open_failures, 0u);
     if (GetParam().has_mutex) {
         ASSERT_NE(file->mutex, nullptr);
@@ -273,12 +257,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ConstructionCase{"Base", [] { return new CBaseLogFile; }, true},
                       ConstructionCase{"Biz", [] { return new CBizLogFile; }, true}),
     [](const ::testing::TestParamInfo<ConstructionCase>& info) { return info.param.name; });
-
-TEST(BizLogFile, StartsWithNoQueryKeys) {
-    CBizLogFile file;
-    EXPECT_EQ(file.query_keys[0], -1);
-    EXPECT_EQ(file.query_keys[1], -1);
-    EXPECT_EQ(file.query_keys[2], -1);
-}
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "support/configuration_helpers.h"
 #include "support/test_environment.h"
 #include "torin/plugin.h"
-#include "torin_config/documents.h"
+#include "torin_config/testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/no_bytes_packet.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
@@ -91,8 +92,7 @@ TEST_F(SysErrorWriter, FromARequestPacket) {
     EXPECT_EQ(Read(".bin"), "REQUEST");
     EXPECT_EQ(Read(".biz"), Expected("disk full", 1, 7, 4711));
 
-    MemoryRequestPacket no_bytes;
-    no_bytes.SetNoBytes(9);
+    torin_test::NoBytesPacket no_bytes(0, 9);
     EXPECT_EQ(log_->WriteSysError(&no_bytes, "L", 1, "e", 2, "s"), 0);
     EXPECT_EQ(log_->WriteSysError(nullptr, "L", 1, "e", 2, "s"), 0);
     EXPECT_EQ(Read(".bin"), "REQUEST");

@@ -26,8 +26,8 @@ class ILogService : public IKnown {
     // Stores `filter` under the filter argument whose "fid" is `fid`; takes
     // over the caller's reference. 1 stored, 0 not (caller keeps it).
     virtual int RegisterFilter(IKnown* filter, const char* fid) = 0;
-    // System error record with the packet of `packet` (function id from part 5,
-    // index 0). Takes the lock of the error log.
+    // System error record with the packet of `packet` (function id from packet
+    // part 5, index 0). Takes the lock of the error log.
     virtual int WriteSysError(RequestPacket* packet, const char* location, int err_no,
                               const char* err_info, int sys_err_no, const char* sys_err_info) = 0;
     // Catalogue event with up to ten text values; every holder passed is

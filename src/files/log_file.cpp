@@ -7,12 +7,12 @@
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
 #include "platform/stream_write.h"
+#include "plugin/owned_text.h"
 
 namespace torin_log {
 
 namespace {
 
-constexpr int32_t kInitialMatchCapacity = 256;
 // The write buffer holds the longest record whole (an error record of up to
 // 20000 bytes), so that Write only copies and each Flush hands a record to
 // the operating system in one write call.
@@ -41,9 +41,6 @@ bool EndsWithLineFeed(FILE* stream) {
 }  // namespace
 
 CLogFile::CLogFile(const char* path) {
-    match_offsets = new (std::nothrow) uint32_t[kInitialMatchCapacity]();
-    // Without the array the reader must not believe it has room.
-    match_capacity = match_offsets != nullptr ? kInitialMatchCapacity : 0;
     if (path != nullptr) Open(path);
 }
 
@@ -51,8 +48,6 @@ CLogFile::~CLogFile() {
     Close();
     delete mutex;
     mutex = nullptr;
-    delete[] match_offsets;
-    match_offsets = nullptr;
     delete[] write_buffer;
     write_buffer = nullptr;
 }
@@ -88,7 +83,6 @@ FILE* CLogFile::Open(const char* new_path) {
     if (platform::SeekStream(stream, 0, SEEK_END)) end = platform::StreamPosition(stream);
     size = end > 0 ? end : 0;
     ends_inside_line = size > 0 && !EndsWithLineFeed(stream);
-    stream_at_end = true;
     return stream;
 }
 
@@ -99,7 +93,6 @@ bool CLogFile::Close() {
     stream = nullptr;
     std::free(path);
     path = nullptr;
-    stream_at_end = false;
     return closed;
 }
 
@@ -154,13 +147,6 @@ void CLogFile::DiscardUnwritten() {
 
 uint32_t CLogFile::GetPosition() const {
     return stream != nullptr ? static_cast<uint32_t>(size + 1) : 0;
-}
-
-bool CLogFile::SeekForReading(int64_t offset) {
-    if (stream != nullptr && !WritePending()) DiscardUnwritten();
-    if (stream == nullptr) return false;
-    stream_at_end = false;
-    return platform::SeekStream(stream, offset, SEEK_SET);
 }
 
 CBaseLogFile::CBaseLogFile() {

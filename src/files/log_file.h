@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "plugin/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {
@@ -25,29 +24,6 @@ enum LogFileKind : int {
     kKindWarning = 5,  // ".warning" copies of Warning records
 };
 inline constexpr int kFileKindCount = 6;
-
-// Key numbers of one system error record, as the error-log reader finds them.
-struct SummaryRecord {
-    int32_t function_no;
-    int32_t err_no;
-    int32_t sys_err_no;
-    int32_t next_offset;  // where the following record begins
-};
-
-// All fields of one system error record. The texts belong to the file object
-// and live until the next parse replaces them. They are held (and freed) by
-// the object's reader_storage: nothing else frees them.
-struct DetailRecord {
-    char* time_line;
-    char* location_text;
-    int32_t err_no;
-    char* err_info;
-    int32_t sys_err_no;
-    char* sys_err_info;
-    int32_t function_no;
-    int32_t packet_location;  // 1-based, 0 when no packet was written
-    int32_t packet_length;
-};
 
 class CLogFile {
   public:
@@ -79,49 +55,11 @@ class CLogFile {
     // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
 
-    // Positions the stream at `offset` from the start for reading, after
-    // handing over whatever Write still buffers, so that reading sees it.
-    // Whoever moves the stream (the error-log reader) does it through here,
-    // or sets stream_at_end to false after its own fseek; writing is not
-    // affected either way. False when closed or the seek failed.
-    bool SeekForReading(int64_t offset);
-
-    // ---- error-log reader (implemented with the reader) ----
-    // Reads up to `length` bytes of the packet at 1-based `location`.
-    int32_t ReadPacket(void* buffer, int32_t location, int32_t length);
-    // How many of the `length` bytes at 1-based `location` the open file
-    // holds (0 when closed, for a location below 1 or a length below 1).
-    int32_t AvailablePacketBytes(int32_t location, int32_t length);
-
-    // What the error-log reader allocates inside a file object. Released with
-    // the object by these members themselves.
-    struct ReaderStorage {
-        OwnedText window;  // read buffer, allocated on first use
-        OwnedText time_line, location_text, err_info, sys_err_info;  // of detail_record
-        // The "File Name" value of the record detail_record holds, without its
-        // line feed: the packet file that record's packet went to.
-        OwnedText packet_file_name;
-        OwnedText counted_path;  // the error log the last count walked
-        bool counted = false;    // match_offsets describe a count
-    };
-
     char* path = nullptr;
     FILE* stream = nullptr;
     int64_t size = 0;
-    int32_t match_count = 0;
-    int32_t match_capacity = 256;
-    // Allocated by the constructor with new (std::nothrow) uint32_t[]; the
-    // reader replaces it the same way when it grows; released with delete[].
-    uint32_t* match_offsets = nullptr;
-    SummaryRecord summary_record{};
-    DetailRecord detail_record{};
-    ReaderStorage reader_storage;
     uint32_t open_failures = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
-    // True while the stream is known to stand at the end in writing order
-    // (after Open and Write). Write itself needs no positioning: it appends
-    // through the stream's descriptor, which the system keeps at the end.
-    bool stream_at_end = false;
     // Bytes written and not yet flushed, in the object's own buffer, which
     // holds the longest record whole: Write copies into it and Flush hands
     // it to the operating system in one call, past the stream's own buffer
@@ -153,22 +91,11 @@ class CBaseLogFile : public CLogFile {
     ~CBaseLogFile() override;
 };
 
-// The error log (kind 1): its own mutex and the keys of the last query.
+// The error log (kind 1): its own mutex.
 class CBizLogFile : public CLogFile {
   public:
     CBizLogFile();
     ~CBizLogFile() override;
-
-    // ---- error-log reader (implemented with the reader) ----
-    // Counts the system error records matching the keys (0 matches all).
-    int32_t CountMatches(int32_t function_id, int32_t err_no, int32_t sys_err_no);
-    // The detail record of match `index` of the keys' count, or null.
-    DetailRecord* GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no, int32_t index);
-    SummaryRecord* ParseSummaryAt(uint32_t offset);
-    DetailRecord* ParseDetailAt(uint32_t offset);
-    static bool IsTimeStampLine(const char* line);
-
-    int32_t query_keys[3] = {-1, -1, -1};
 };
 
 }  // namespace torin_log

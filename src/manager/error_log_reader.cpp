@@ -1,12 +1,13 @@
 // The error-log reader: counts the system error records of the error log
 // that match up to three keys, parses one of them completely and reads its
 // packet back from the packet file. The callers hold the mutex of biz_file.
+#include "manager/error_log_reader.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "files/log_file.h"
 #include "manager/error_log_records.h"
 #include "manager/error_log_window.h"
 #include "platform/file_system.h"
@@ -20,14 +21,6 @@ constexpr size_t kWalkReadSize = size_t{1} << 20;
 // Reading one record asks for this much at a time.
 constexpr size_t kRecordReadSize = 8 * 1024;
 constexpr size_t kWindowCapacity = kWalkReadSize + kRecordKeep;
-
-// The file object's read buffer, allocated on first use; null when memory
-// ran out.
-char* WindowBuffer(CLogFile* file) {
-    OwnedText& window = file->reader_storage.window;
-    if (!window) window.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
-    return window.get();
-}
 
 int32_t ClampOffset(uint64_t offset) {
     return static_cast<int32_t>(std::min<uint64_t>(offset, INT32_MAX));
@@ -53,8 +46,8 @@ bool SamePath(const char* left, const char* right) {
 // One record read through the file object's window, a little at a time.
 class SingleRecord {
   public:
-    explicit SingleRecord(CLogFile* file)
-        : window_(file, WindowBuffer(file), kWindowCapacity, kRecordReadSize) {}
+    SingleRecord(FILE* stream, char* buffer)
+        : window_(stream, buffer, kWindowCapacity, kRecordReadSize) {}
     // False when the file is closed, memory ran out or no record begins at
     // `offset`.
     bool Read(uint32_t offset) {
@@ -72,28 +65,19 @@ bool KeyMatches(int32_t key, int32_t value) {
     return key == 0 || key == value;
 }
 
-// Doubles the offset list, keeping the offsets found so far. False (list
-// unchanged) when the larger list cannot be had.
-bool GrowMatchOffsets(CLogFile& file) {
-    if (file.match_capacity > INT32_MAX / 2) return false;
-    int32_t capacity = file.match_capacity * 2;
-    uint32_t* grown = new (std::nothrow) uint32_t[static_cast<size_t>(capacity)];
-    if (grown == nullptr) return false;
-    std::copy(file.match_offsets, file.match_offsets + file.match_count, grown);
-    delete[] file.match_offsets;
-    file.match_offsets = grown;
-    file.match_capacity = capacity;
-    return true;
-}
-
 }  // namespace
 
-bool CBizLogFile::IsTimeStampLine(const char* line) {
+char* CErrorLogReader::Window() {
+    if (!window_) window_.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
+    return window_.get();
+}
+
+bool CErrorLogReader::IsTimeStampLine(const char* line) {
     return line != nullptr && IsTimeStampText(line, std::strlen(line));
 }
 
-SummaryRecord* CBizLogFile::ParseSummaryAt(uint32_t offset) {
-    SingleRecord single(this);
+SummaryRecord* CErrorLogReader::ParseSummaryAt(CLogFile& error_log, uint32_t offset) {
+    SingleRecord single(error_log.stream, Window());
     if (!single.Read(offset)) return nullptr;
     const RecordText& record = single.record();
     if (!ParseSummaryText(record.text, record.length, &summary_record)) return nullptr;
@@ -101,15 +85,13 @@ SummaryRecord* CBizLogFile::ParseSummaryAt(uint32_t offset) {
     return &summary_record;
 }
 
-DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
-    SingleRecord single(this);
+DetailRecord* CErrorLogReader::ParseDetailAt(CLogFile& error_log, uint32_t offset) {
+    SingleRecord single(error_log.stream, Window());
     if (!single.Read(offset)) return nullptr;
     const RecordText& record = single.record();
 
-    ReaderStorage& held = reader_storage;
     DetailRecord& detail = detail_record;
-    if (!ReplaceText(held.time_line, detail.time_line, record.first_line,
-                     record.first_line_length)) {
+    if (!ReplaceText(time_line_, detail.time_line, record.first_line, record.first_line_length)) {
         return nullptr;
     }
 
@@ -131,7 +113,7 @@ DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
     size_t system_errno = find(value(error_info), kSystemErrnoLabel);
     if (system_errno == kNoLabel) return nullptr;
     detail.sys_err_no = ReadNumber(text + value(system_errno), end);
-    if (!ReplaceText(held.err_info, detail.err_info, text + value(error_info),
+    if (!ReplaceText(err_info_, detail.err_info, text + value(error_info),
                      system_errno - value(error_info))) {
         return nullptr;
     }
@@ -139,14 +121,14 @@ DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
     if (system_errinfo == kNoLabel) return nullptr;
     size_t location = find(value(system_errinfo), kLocationLabel);
     if (location == kNoLabel) return nullptr;
-    if (!ReplaceText(held.sys_err_info, detail.sys_err_info, text + value(system_errinfo),
+    if (!ReplaceText(sys_err_info_, detail.sys_err_info, text + value(system_errinfo),
                      location - value(system_errinfo))) {
         return nullptr;
     }
     size_t function_id = find(value(location), kFunctionIdLabel);
     if (function_id == kNoLabel) return nullptr;
     detail.function_no = ReadNumber(text + value(function_id), end);
-    if (!ReplaceText(held.location_text, detail.location_text, text + value(location),
+    if (!ReplaceText(location_text_, detail.location_text, text + value(location),
                      function_id - value(location))) {
         return nullptr;
     }
@@ -157,7 +139,7 @@ DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
     size_t file_name_end = value(file_name);
     while (file_name_end < length && text[file_name_end] != '\n') ++file_name_end;
     char* packet_file_name = nullptr;
-    if (!ReplaceText(held.packet_file_name, packet_file_name, text + value(file_name),
+    if (!ReplaceText(packet_file_name_, packet_file_name, text + value(file_name),
                      file_name_end - value(file_name))) {
         return nullptr;
     }
@@ -172,74 +154,79 @@ DetailRecord* CBizLogFile::ParseDetailAt(uint32_t offset) {
     return &detail;
 }
 
-int32_t CBizLogFile::CountMatches(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
-    if (match_offsets == nullptr) return 0;
-    match_count = 0;
-    reader_storage.counted = false;
+int32_t CErrorLogReader::CountMatches(CLogFile& error_log, int32_t function_id, int32_t err_no,
+                                      int32_t sys_err_no) {
+    match_offsets.clear();
+    counted_ = false;
 
-    if (stream != nullptr) {
-        char* buffer = WindowBuffer(this);
+    if (error_log.stream != nullptr) {
+        char* buffer = Window();
         if (buffer == nullptr) return 0;
-        StreamWindow window(this, buffer, kWindowCapacity, kWalkReadSize);
+        StreamWindow window(error_log.stream, buffer, kWindowCapacity, kWalkReadSize);
         // Every record is visited; one that is not a system error record
         // (a business error record, a damaged one) is stepped over.
         RecordStart next = window.Start(0) ? FirstRecordFrom(window, 0) : RecordStart{0, false};
-        while (next.found && next.position <= UINT32_MAX) {
-            RecordText record;
-            if (!ReadRecordText(window, next.position, true, &record)) break;
-            if (ParseSummaryText(record.text, record.length, &summary_record) &&
-                KeyMatches(function_id, summary_record.function_no) &&
-                KeyMatches(err_no, summary_record.err_no) &&
-                KeyMatches(sys_err_no, summary_record.sys_err_no)) {
-                match_offsets[match_count++] = static_cast<uint32_t>(record.start);
-                if (match_count == match_capacity && !GrowMatchOffsets(*this)) {
-                    match_count = 0;
-                    return 0;
+        try {
+            while (next.found && next.position <= UINT32_MAX) {
+                RecordText record;
+                if (!ReadRecordText(window, next.position, true, &record)) break;
+                if (ParseSummaryText(record.text, record.length, &summary_record) &&
+                    KeyMatches(function_id, summary_record.function_no) &&
+                    KeyMatches(err_no, summary_record.err_no) &&
+                    KeyMatches(sys_err_no, summary_record.sys_err_no)) {
+                    match_offsets.push_back(static_cast<uint32_t>(record.start));
                 }
+                next = FindRecordEnd(window, record);
+                summary_record.next_offset = ClampOffset(next.position);
             }
-            next = FindRecordEnd(window, record);
-            summary_record.next_offset = ClampOffset(next.position);
+        } catch (const std::bad_alloc&) {
+            // No room for the offsets: the count gives nothing.
+            match_offsets.clear();
+            return 0;
         }
     }
 
     query_keys[0] = function_id;
     query_keys[1] = err_no;
     query_keys[2] = sys_err_no;
-    reader_storage.counted_path = CopyText(path);
-    reader_storage.counted = true;
-    return match_count;
+    counted_path_ = CopyText(error_log.GetPath());
+    counted_ = true;
+    return match_count();
 }
 
-DetailRecord* CBizLogFile::GetMatch(int32_t function_id, int32_t err_no, int32_t sys_err_no,
-                                    int32_t index) {
+DetailRecord* CErrorLogReader::GetMatch(CLogFile& error_log, int32_t function_id, int32_t err_no,
+                                        int32_t sys_err_no, int32_t index) {
     // The stored offsets serve only the count they came from: same keys and
     // the same error log (a new day or a rollover replaces the file).
-    bool same_count = reader_storage.counted && query_keys[0] == function_id &&
-                      query_keys[1] == err_no && query_keys[2] == sys_err_no &&
-                      SamePath(reader_storage.counted_path.get(), path);
-    if (!same_count) CountMatches(function_id, err_no, sys_err_no);
-    if (match_offsets == nullptr || index < 0 || index >= match_count) return nullptr;
-    return ParseDetailAt(match_offsets[index]);
+    bool same_count = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
+                      query_keys[2] == sys_err_no &&
+                      SamePath(counted_path_.get(), error_log.GetPath());
+    if (!same_count) CountMatches(error_log, function_id, err_no, sys_err_no);
+    if (index < 0 || index >= match_count()) return nullptr;
+    return ParseDetailAt(error_log, match_offsets[static_cast<size_t>(index)]);
 }
 
-int32_t CLogFile::AvailablePacketBytes(int32_t location, int32_t length) {
+int32_t CErrorLogReader::AvailablePacketBytes(CLogFile& packet_file, int32_t location,
+                                              int32_t length) {
+    FILE* stream = packet_file.stream;
     if (stream == nullptr || location <= 0 || length <= 0) return 0;
     bool measured = platform::SeekStream(stream, 0, SEEK_END);
     int64_t file_size = measured ? platform::StreamPosition(stream) : -1;
-    stream_at_end = false;
     int64_t first = int64_t{location} - 1;
     if (file_size <= first) return 0;
     return static_cast<int32_t>(std::min<int64_t>(length, file_size - first));
 }
 
-int32_t CLogFile::ReadPacket(void* buffer, int32_t location, int32_t length) {
+int32_t CErrorLogReader::ReadPacket(CLogFile& packet_file, void* buffer, int32_t location,
+                                    int32_t length) {
     if (buffer == nullptr || length <= 0) return 0;
+    FILE* stream = packet_file.stream;
     if (stream == nullptr) {
         static_cast<char*>(buffer)[0] = '\0';
         return 0;
     }
     if (location <= 0) return 0;
-    if (!SeekForReading(int64_t{location} - 1)) return 0;
+    if (!platform::SeekStream(stream, int64_t{location} - 1, SEEK_SET)) return 0;
     size_t total = 0;
     size_t wanted = static_cast<size_t>(length);
     while (total < wanted) {

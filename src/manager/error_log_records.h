@@ -12,11 +12,32 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/log_file.h"
 #include "manager/error_log_window.h"
 #include "records/sys_error_labels.h"
 
 namespace torin_log {
+
+// Key numbers of one system error record, as the error-log reader finds them.
+struct SummaryRecord {
+    int32_t function_no;
+    int32_t err_no;
+    int32_t sys_err_no;
+    int32_t next_offset;  // where the following record begins
+};
+
+// All fields of one system error record. The texts belong to the reader
+// that parsed it and live until its next parse replaces them.
+struct DetailRecord {
+    char* time_line;
+    char* location_text;
+    int32_t err_no;
+    char* err_info;
+    int32_t sys_err_no;
+    char* sys_err_info;
+    int32_t function_no;
+    int32_t packet_location;  // 1-based, 0 when no packet was written
+    int32_t packet_length;
+};
 
 inline constexpr size_t kLineLimit = 8095;
 // The writers' record buffer is 20000 bytes; the rest is margin.

@@ -8,24 +8,24 @@
 
 namespace torin_log {
 
-StreamWindow::StreamWindow(CLogFile* file, char* buffer, size_t capacity, size_t read_size)
-    : file_(file), buffer_(buffer), capacity_(capacity), read_size_(read_size) {}
+StreamWindow::StreamWindow(FILE* stream, char* buffer, size_t capacity, size_t read_size)
+    : stream_(stream), buffer_(buffer), capacity_(capacity), read_size_(read_size) {}
 
 bool StreamWindow::Start(uint64_t offset) {
     base_ = offset;
     filled_ = 0;
     exhausted_ = true;
-    if (file_ == nullptr || file_->stream == nullptr || buffer_ == nullptr) return false;
+    if (stream_ == nullptr || buffer_ == nullptr) return false;
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
     // The window never reads past the end the file has now: the writers wait
     // for the reader's lock, and a file that never ends (a link to a device
     // such as /dev/full or /dev/zero) must not keep the reader, and with it
     // every error writer, busy for ever.
-    if (!platform::SeekStream(file_->stream, 0, SEEK_END)) return false;
-    int64_t file_end = platform::StreamPosition(file_->stream);
+    if (!platform::SeekStream(stream_, 0, SEEK_END)) return false;
+    int64_t file_end = platform::StreamPosition(stream_);
     if (file_end < 0) return false;
     file_end_ = static_cast<uint64_t>(file_end);
-    if (!file_->SeekForReading(static_cast<int64_t>(offset))) return false;
+    if (!platform::SeekStream(stream_, static_cast<int64_t>(offset), SEEK_SET)) return false;
     exhausted_ = offset >= file_end_;
     return true;
 }
@@ -48,7 +48,7 @@ size_t StreamWindow::Ensure(uint64_t from, size_t count) {
         filled_ + static_cast<size_t>(std::min<uint64_t>(std::min(wanted, room), left_in_file));
     while (filled_ < goal) {
         size_t asked = goal - filled_;
-        size_t got = std::fread(buffer_ + filled_, 1, asked, file_->stream);
+        size_t got = std::fread(buffer_ + filled_, 1, asked, stream_);
         filled_ += got;
         if (got < asked || end() >= file_end_) {
             // The file's end or a read error: either way nothing more comes.

@@ -1,13 +1,12 @@
-// A window over the bytes of a log file, read through its file object's
-// stream in large blocks. The error-log reader finds lines and labels in it
+// A window over the bytes of a log file, read through a stream in large
+// blocks. The error-log reader finds lines and labels in it
 // with memchr/memmem instead of reading line by line.
 #ifndef TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
 #define TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
 
 #include <cstddef>
 #include <cstdint>
-
-#include "files/log_file.h"
+#include <cstdio>
 
 namespace torin_log {
 
@@ -15,10 +14,10 @@ class StreamWindow {
   public:
     // `buffer` of `capacity` bytes stays the caller's. Each read asks for at
     // least `read_size` bytes (a walk reads big blocks, a single record less).
-    StreamWindow(CLogFile* file, char* buffer, size_t capacity, size_t read_size);
+    StreamWindow(FILE* stream, char* buffer, size_t capacity, size_t read_size);
 
     // Empties the window and places it at file offset `offset`. False when
-    // the file is not open or cannot be positioned.
+    // there is no stream or it cannot be positioned.
     bool Start(uint64_t offset);
 
     // Makes the bytes [from, from + count) present, or as many of them as
@@ -46,7 +45,7 @@ class StreamWindow {
     // Moves the bytes from `from` to the front of the buffer.
     void MoveTo(uint64_t from);
 
-    CLogFile* file_;
+    FILE* stream_;
     char* buffer_;
     size_t capacity_;
     size_t read_size_;

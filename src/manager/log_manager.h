@@ -9,6 +9,7 @@
 #include <map>
 
 #include "files/log_file.h"
+#include "manager/error_log_reader.h"
 #include "plugin/atomic_text.h"
 #include "plugin/owned_text.h"
 #include "torin/manager.h"
@@ -49,6 +50,9 @@ class CLogManager final : public IManager {
 
     std::map<uint32_t, CommandEntry> commands;
     CLog* owner;
+    // Reads the error log and the packet file for the query commands, under
+    // the lock of biz_file.
+    CErrorLogReader error_log_reader;
 
     // File-naming state. file_names and last_day are indexed by file kind and
     // only used under the lock of the kind's file group.

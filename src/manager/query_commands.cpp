@@ -55,8 +55,8 @@ void CopyErrorLogDate(CLogManager* manager, char (&date)[kDateLength + 1]) {
 // file holds from the recorded place. Once the packet file has moved on (a
 // rollover of its own, a new day) the same place holds another record's
 // packet, so none is given.
-void AddPacket(CLogManager* manager, const DetailRecord& record, const char* packet_file_name,
-               ManagementResponse* response) {
+void AddPacket(CLogManager* manager, const DetailRecord& record, ManagementResponse* response) {
+    const char* packet_file_name = manager->error_log_reader.packet_file_name();
     static const char kNoBytes[1] = {0};
     CLogFile* bin_file = manager->owner->bin_file.load(std::memory_order_acquire);
     const char* open_path = bin_file != nullptr ? bin_file->GetPath() : nullptr;
@@ -64,13 +64,16 @@ void AddPacket(CLogManager* manager, const DetailRecord& record, const char* pac
                             std::strcmp(open_path, packet_file_name) == 0;
     int32_t available = 0;
     if (named_file && record.packet_length > 0) {
-        available = bin_file->AvailablePacketBytes(record.packet_location, record.packet_length);
+        available = CErrorLogReader::AvailablePacketBytes(*bin_file, record.packet_location,
+                                                          record.packet_length);
     }
     char* buffer = available > 0
                        ? static_cast<char*>(std::malloc(static_cast<size_t>(available) + 1))
                        : nullptr;
     int32_t read = 0;
-    if (buffer != nullptr) read = bin_file->ReadPacket(buffer, record.packet_location, available);
+    if (buffer != nullptr) {
+        read = CErrorLogReader::ReadPacket(*bin_file, buffer, record.packet_location, available);
+    }
     response->AddRaw(buffer != nullptr ? buffer : kNoBytes, read);
     std::free(buffer);
 }
@@ -95,7 +98,8 @@ int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResp
         // The name is copied before the lock is released: the error writers
         // recompose it under this lock.
         TORIN2::CAutoMutex lock(biz_file->mutex);
-        response->AddInt(biz_file->CountMatches(keys.function_id, keys.err_no, keys.sys_err_no));
+        response->AddInt(manager->error_log_reader.CountMatches(*biz_file, keys.function_id,
+                                                                keys.err_no, keys.sys_err_no));
         CopyErrorLogDate(manager, date);
     }
     response->AddString(date);
@@ -128,8 +132,8 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     if (biz_file == nullptr || biz_file->mutex == nullptr) return 0;
     // Held until the values that point into the detail record are added.
     TORIN2::CAutoMutex lock(biz_file->mutex);
-    DetailRecord* record =
-        biz_file->GetMatch(keys.function_id, keys.err_no, keys.sys_err_no, index);
+    DetailRecord* record = manager->error_log_reader.GetMatch(*biz_file, keys.function_id,
+                                                              keys.err_no, keys.sys_err_no, index);
     if (record == nullptr) return 0;
     auto text = [](const char* value) { return value != nullptr ? value : ""; };
     response->AddString(text(record->time_line));
@@ -139,7 +143,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     response->AddString(text(record->sys_err_info));
     response->AddString(text(record->location_text));
     response->AddInt(record->function_no);
-    AddPacket(manager, *record, biz_file->reader_storage.packet_file_name.get(), response);
+    AddPacket(manager, *record, response);
     return 0;
 }
 

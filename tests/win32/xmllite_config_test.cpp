@@ -8,6 +8,7 @@
 #include "scratch_directory.h"
 #include "torin/config.h"
 #include "torin_config/documents.h"
+#include "torin_config/testing.h"
 
 namespace {
 

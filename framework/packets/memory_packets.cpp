@@ -20,20 +20,12 @@ void MemoryRequestPacket::SetFunctionId(int function_id) {
     parts_[5] = IntPart({function_id});
 }
 
-void MemoryRequestPacket::SetPart(int index, std::vector<int> values) {
-    parts_[index] = IntPart(std::move(values));
-}
-
 PacketPart* MemoryRequestPacket::GetPart(int index) {
     auto found = parts_.find(index);
     return found == parts_.end() ? &empty_part_ : &found->second;
 }
 
 const void* MemoryRequestPacket::GetBytes(int* length) {
-    if (!has_bytes_) {
-        if (length != nullptr) *length = null_length_;
-        return nullptr;
-    }
     if (length != nullptr) *length = static_cast<int>(bytes_.size());
     return bytes_.data();
 }

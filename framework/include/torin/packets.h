@@ -14,7 +14,7 @@ class PacketPart {
 
 class RequestPacket {
   public:
-    // Part 5, integer 0, is the request's function id.
+    // Integer 0 of packet part 5 is the request's function id.
     virtual PacketPart* GetPart(int index) = 0;
     // The raw bytes (or null) and their count.
     virtual const void* GetBytes(int* length) = 0;

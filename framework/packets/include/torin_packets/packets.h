@@ -1,5 +1,6 @@
-// In-memory packet objects of the host: what our host program and the tests
-// hand to the log service.
+// In-memory packet objects of our torin_packets stand-in: the requests a host
+// (the example host, the tests, the benchmarks) hands to the log service and
+// the management response that collects the service's answer.
 #ifndef TORIN_PACKETS_MEMORY_PACKETS_H
 #define TORIN_PACKETS_MEMORY_PACKETS_H
 
@@ -30,20 +31,15 @@ class MemoryRequestPacket final : public RequestPacket {
     MemoryRequestPacket() = default;
     MemoryRequestPacket(std::string bytes, int function_id);
 
-    // Part 5 integer 0 is the function id, as the framework lays it out.
+    // Integer 0 of packet part 5 is the function id, as the framework lays
+    // it out.
     void SetFunctionId(int function_id);
-    void SetPart(int index, std::vector<int> values);
-    void SetBytes(std::string bytes) { bytes_ = std::move(bytes), has_bytes_ = true; }
-    // A packet whose GetBytes answers null with `length`.
-    void SetNoBytes(int length) { has_bytes_ = false, null_length_ = length; }
 
     PacketPart* GetPart(int index) override;
     const void* GetBytes(int* length) override;
 
   private:
     std::string bytes_;
-    bool has_bytes_ = true;
-    int null_length_ = 0;
     std::map<int, IntPart> parts_;
     IntPart empty_part_;
 };

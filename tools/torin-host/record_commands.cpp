@@ -20,7 +20,7 @@ using Words = std::vector<std::string>;
 using OptionalText = std::optional<std::string>;
 
 // A field of a NAME=VALUE command and what its value stands for in the help.
-struct FieldSpec {
+struct FieldSyntax {
     const char* name;
     const char* placeholder;
     bool required = false;
@@ -28,10 +28,10 @@ struct FieldSpec {
 
 using Builder = bool (*)(const Words& words, size_t first, RecordWrite* write, std::string* error);
 
-struct RecordCommandSpec {
+struct RecordCommandSyntax {
     const char* name;
     const char* positional;  // synopsis of a positional command, null for NAME=VALUE fields
-    std::vector<FieldSpec> fields;
+    std::vector<FieldSyntax> fields;
     const char* summary;
     const char* example;
     Builder build;
@@ -39,10 +39,10 @@ struct RecordCommandSpec {
 
 // ---------------------------------------------------------------- arguments
 
-bool ParseFields(const Words& words, size_t first, const std::vector<FieldSpec>& specs,
+bool ParseFields(const Words& words, size_t first, const std::vector<FieldSyntax>& syntaxes,
                  NamedFields* fields, std::string* error) {
     std::vector<std::string> allowed;
-    for (const FieldSpec& spec : specs) allowed.emplace_back(spec.name);
+    for (const FieldSyntax& field : syntaxes) allowed.emplace_back(field.name);
     return fields->Parse(words, first + 1, &allowed, error);
 }
 
@@ -190,7 +190,7 @@ bool BuildEvent(const Words& words, size_t first, RecordWrite* write, std::strin
 
 // -------------------------------------------------------- system errors
 
-const std::vector<FieldSpec> kSysErrorFields = {
+const std::vector<FieldSyntax> kSysErrorFields = {
     {"function_id", "N"}, {"location", "TEXT"},     {"err_no", "N"},   {"err_info", "TEXT"},
     {"sys_err_no", "N"},  {"sys_err_info", "TEXT"}, {"packet", "HEX"}, {"packet_file", "PATH"}};
 
@@ -247,7 +247,7 @@ bool BuildSysErrorData(const Words& words, size_t first, RecordWrite* write, std
 
 // ------------------------------------------------------- business errors
 
-const std::vector<FieldSpec> kBizErrorFields = {
+const std::vector<FieldSyntax> kBizErrorFields = {
     {"company_errid", "TEXT"}, {"location", "TEXT"},    {"error_code", "TEXT"},
     {"biz_errno", "N"},        {"biz_errinfo", "TEXT"}, {"biz_errextinfo", "TEXT"},
     {"plat_code", "TEXT"},     {"plat_info", "TEXT"},   {"function_id", "N"},
@@ -287,7 +287,7 @@ bool BuildBizError(const Words& words, size_t first, RecordWrite* write, std::st
 
 // --------------------------------------------------- business exceptions
 
-const std::vector<FieldSpec> kBizExceptionFields = {
+const std::vector<FieldSyntax> kBizExceptionFields = {
     {"level", "N", true}, {"location", "TEXT"},     {"err_no", "N"},     {"err_info", "TEXT"},
     {"sys_err_no", "N"},  {"sys_err_info", "TEXT"}, {"function_id", "N"}};
 
@@ -318,8 +318,8 @@ bool BuildBizException(const Words& words, size_t first, RecordWrite* write, std
 
 // ------------------------------------------------------------------ table
 
-const std::vector<RecordCommandSpec>& Specs() {
-    static const std::vector<RecordCommandSpec> specs = {
+const std::vector<RecordCommandSyntax>& Syntaxes() {
+    static const std::vector<RecordCommandSyntax> syntaxes = {
         {"eventf",
          "LOCATION NO [VALUE...]",
          {},
@@ -359,12 +359,12 @@ const std::vector<RecordCommandSpec>& Specs() {
          "sys_err_info=none function_id=300",
          BuildBizException},
     };
-    return specs;
+    return syntaxes;
 }
 
-const RecordCommandSpec* FindSpec(const std::string& name) {
-    for (const RecordCommandSpec& spec : Specs()) {
-        if (name == spec.name) return &spec;
+const RecordCommandSyntax* FindSyntax(const std::string& name) {
+    for (const RecordCommandSyntax& syntax : Syntaxes()) {
+        if (name == syntax.name) return &syntax;
     }
     return nullptr;
 }
@@ -373,28 +373,28 @@ const RecordCommandSpec* FindSpec(const std::string& name) {
 
 std::vector<RecordCommandHelp> RecordCommandsHelp() {
     std::vector<RecordCommandHelp> help;
-    for (const RecordCommandSpec& spec : Specs()) {
-        std::string synopsis = spec.positional != nullptr ? spec.positional : "";
-        for (const FieldSpec& field : spec.fields) {
+    for (const RecordCommandSyntax& syntax : Syntaxes()) {
+        std::string synopsis = syntax.positional != nullptr ? syntax.positional : "";
+        for (const FieldSyntax& field : syntax.fields) {
             std::string word = std::string(field.name) + "=" + field.placeholder;
             synopsis += (synopsis.empty() ? "" : " ") + (field.required ? word : "[" + word + "]");
         }
-        help.push_back({spec.name, synopsis, spec.summary, spec.example});
+        help.push_back({syntax.name, synopsis, syntax.summary, syntax.example});
     }
     return help;
 }
 
 bool IsRecordCommand(const std::string& name) {
-    return FindSpec(name) != nullptr;
+    return FindSyntax(name) != nullptr;
 }
 
 bool PrepareRecordWrite(const Words& words, size_t first, RecordWrite* write, std::string* error) {
-    const RecordCommandSpec* spec = first < words.size() ? FindSpec(words[first]) : nullptr;
-    if (spec == nullptr) {
+    const RecordCommandSyntax* syntax = first < words.size() ? FindSyntax(words[first]) : nullptr;
+    if (syntax == nullptr) {
         *error = "not a record command";
         return false;
     }
-    return spec->build(words, first, write, error);
+    return syntax->build(words, first, write, error);
 }
 
 std::string DescribeWriteResult(int result) {

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks and measures, in one run and side by side:
+# Sets up what the benchmarks need, builds them and measures, in one run and
+# side by side:
 #   - the four record writers on 1 and 8 threads against a bare write(2) of
 #     the same bytes and against spdlog's basic_file_sink_mt flushed after
 #     every record (write_path_bench);
@@ -11,7 +12,7 @@
 #     (error_log_index_bench);
 # and prints a table of the ratios against the targets.
 #
-#   bench/run.sh [build-dir]     (default build/bench)
+#   scripts/bench.sh [build-dir]     (default build/bench)
 #
 # Environment: RECORDS records per write run (50000), REPETITIONS runs of
 # each write benchmark, interleaved at random (15), COUNT_MB size of the
@@ -21,6 +22,7 @@
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+"$source_dir/scripts/setup.sh" build bench
 build_dir=${1:-"$source_dir/build/bench"}
 records=${RECORDS:-50000}
 repetitions=${REPETITIONS:-15}
@@ -30,8 +32,8 @@ resident_records=${RESIDENT_RECORDS:-1000000}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DTORIN_BUILD_BENCHMARKS=ON -DTORIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j8 --target write_path_bench record_cost error_log_count_bench \
-    error_log_index_bench >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target write_path_bench record_cost \
+    error_log_count_bench error_log_index_bench >/dev/null
 bench=$(cd "$build_dir/bench" && pwd)
 
 work=$(mktemp -d)
@@ -47,7 +49,7 @@ plain() { sed "s/${escape}\[[0-9;]*m//g" "$1"; }
 
 section "Machine"
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-echo "CPU: ${model:-unknown}, $(getconf _NPROCESSORS_ONLN) cores"
+echo "CPU: ${model:-unknown}, $(nproc) cores"
 echo "file system of $work: $(df -T "$work" | awk 'NR == 2 { print $2 }')"
 
 section "Record writers against write(2) and spdlog ($records records a run, $repetitions runs each)"

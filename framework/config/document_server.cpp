@@ -6,6 +6,7 @@
 #include <new>
 
 #include "torin_config/documents.h"
+#include "torin_config/testing.h"
 
 namespace torin_config {
 

@@ -19,7 +19,7 @@ namespace {
 using Words = std::vector<std::string>;
 using Handler = bool (*)(const CommandContext& context, const Words& words, std::string* error);
 
-struct CommandSpec {
+struct CommandSyntax {
     const char* name;
     const char* synopsis;
     size_t least_words, most_words;  // the name included
@@ -176,8 +176,8 @@ bool RunEcho(const CommandContext& context, const Words& words, std::string*) {
     return true;
 }
 
-const std::vector<CommandSpec>& ControlCommands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandSyntax>& ControlCommands() {
+    static const std::vector<CommandSyntax> commands = {
         {"request", "NAME|ID [FIELD=N...]", 2, kAnyWords,
          "Sends a management request: \"function_id\" is the command's id (0 GetFuncList, 1 "
          "SetLevel, 2 GetLogInfo, 3 GetLogCount, 4 GetBizLogs, 5 GetLogByIndex, or any number), "
@@ -238,7 +238,7 @@ void PrintOne(const std::string& name, const std::string& synopsis, const std::s
 
 bool RunCommand(const CommandContext& context, const Words& words, std::string* error) {
     if (IsRecordCommand(words[0])) return RunRecord(context, words, error);
-    for (const CommandSpec& command : ControlCommands()) {
+    for (const CommandSyntax& command : ControlCommands()) {
         if (words[0] != command.name) continue;
         if (words.size() < command.least_words || words.size() > command.most_words) {
             *error = std::string("usage: ") + command.name + " " + command.synopsis;
@@ -256,7 +256,7 @@ void PrintCommandHelp(std::ostream& out) {
         PrintOne(command.name, command.synopsis, command.summary, command.example, out);
     }
     out << "\nManaging and looking:\n";
-    for (const CommandSpec& command : ControlCommands()) {
+    for (const CommandSyntax& command : ControlCommands()) {
         PrintOne(command.name, command.synopsis, command.summary, command.example, out);
     }
 }
