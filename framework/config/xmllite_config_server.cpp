@@ -1,7 +1,8 @@
 // torin_config on XmlLite, the XML reader that comes with Windows, loaded from
 // the system's xmllite.dll when the first document is read. A document is read
 // once into a tree of elements; names and values are handed out in the
-// process's ANSI code page, as the framework hands texts to its plug-ins.
+// process's ANSI code page, as the framework hands texts to its plug-ins,
+// whatever the document's encoding.
 #include <objbase.h>
 #include <shlwapi.h>
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <cwctype>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -174,20 +176,38 @@ std::unique_ptr<Element> ReadDocument(IStream* stream) {
     return root;
 }
 
-// A stream over the file at `path` (an ANSI path), or over the bytes of a text.
-ComPointer<IStream> OpenSource(bool from_file, const char* source) {
-    IStream* stream = nullptr;
-    if (from_file) {
-        if (FAILED(SHCreateStreamOnFileA(source, STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
-            stream = nullptr;
-    } else {
-        size_t length = std::strlen(source);
-        if (length <= UINT_MAX) {
-            stream =
-                SHCreateMemStream(reinterpret_cast<const BYTE*>(source), static_cast<UINT>(length));
+// The document as UTF-16 in the machine's order, behind a byte-order mark
+// and without its XML declaration: XmlLite reads every accepted encoding
+// the same way then, GBK included, which it cannot decode itself. Bytes
+// that are not valid in their encoding become U+FFFD, as a file's bytes
+// pass through on Linux. False when the text cannot be converted.
+bool ToUtf16(const DocumentBytes& document, std::wstring* out) {
+    out->assign(1, L'\xFEFF');
+    const char* bytes = document.text;
+    const size_t length = document.length;
+    if (document.encoding == DocumentEncoding::kUtf16LittleEndian ||
+        document.encoding == DocumentEncoding::kUtf16BigEndian) {
+        const bool big = document.encoding == DocumentEncoding::kUtf16BigEndian;
+        for (size_t at = 0; at + 1 < length; at += 2) {
+            const unsigned char first = static_cast<unsigned char>(bytes[at]);
+            const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
+            out->push_back(static_cast<wchar_t>(big ? first << 8 | second : second << 8 | first));
         }
+    } else if (length > 0) {
+        if (length > INT_MAX) return false;
+        const UINT code_page = document.encoding == DocumentEncoding::kGbk ? 936 : CP_UTF8;
+        const int size = static_cast<int>(length);
+        const int wide = MultiByteToWideChar(code_page, 0, bytes, size, nullptr, 0);
+        if (wide <= 0) return false;
+        out->resize(1 + static_cast<size_t>(wide));
+        if (MultiByteToWideChar(code_page, 0, bytes, size, &(*out)[1], wide) != wide) return false;
     }
-    return ComPointer<IStream>(stream);
+    if (out->compare(1, 5, L"<?xml") == 0 && out->size() > 6 && std::iswspace((*out)[6])) {
+        const size_t end = out->find(L"?>", 6);
+        if (end == std::wstring::npos) return false;
+        out->erase(1, end + 2 - 1);
+    }
+    return true;
 }
 
 // A document is its tree of elements.
@@ -202,8 +222,13 @@ class ElementDocument final : public LoadedDocument {
 
 }  // namespace
 
-std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source) {
-    ComPointer<IStream> stream = OpenSource(from_file, source);
+std::unique_ptr<LoadedDocument> ParseDocument(const DocumentBytes& document) {
+    std::wstring text;
+    if (!ToUtf16(document, &text)) return nullptr;
+    const size_t bytes = text.size() * sizeof(wchar_t);
+    if (bytes > UINT_MAX) return nullptr;
+    ComPointer<IStream> stream(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(bytes)));
     if (stream == nullptr) return nullptr;
     std::unique_ptr<Element> root = ReadDocument(stream.get());
     if (root == nullptr) return nullptr;
