@@ -3,47 +3,80 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/log_manager.h"
+#include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "records/record_layout.h"
-#include "support/configuration_helpers.h"
 #include "support/test_environment.h"
 
 namespace {
 
-using torin_test::ConfigureSection;
-
 class ApplicationName : public torin_test::ServiceTest {};
+
+// A "pub" section whose AppInfo element answers the name attributes as they
+// are given: XML parsers differ in what a line break in an attribute value
+// becomes (XmlLite makes "&#10;" a space), and the name must be safe
+// whatever the host's configuration hands over.
+class AppInfoNode final : public ConfigNode {
+  public:
+    explicit AppInfoNode(std::string app_name) : app_name_(std::move(app_name)) {}
+    ConfigNode* GetChild(const char*) override { return nullptr; }
+    const char* GetAttribute(const char* name) override {
+        if (std::strcmp(name, "AppName") == 0) return app_name_.c_str();
+        if (std::strcmp(name, "SvrName") == 0) return "s";
+        if (std::strcmp(name, "AppID") == 0) return "1";
+        if (std::strcmp(name, "SvrID") == 0) return "2";
+        return nullptr;
+    }
+    const char* GetName() override { return "AppInfo"; }
+    ConfigNode* GetFirstChild() override { return nullptr; }
+    ConfigNode* GetNextSibling() override { return nullptr; }
+
+  private:
+    std::string app_name_;
+};
+
+class PubNode final : public ConfigNode {
+  public:
+    explicit PubNode(std::string app_name) : info_(std::move(app_name)) {}
+    ConfigNode* GetChild(const char* name) override {
+        return std::strcmp(name, "AppInfo") == 0 ? &info_ : nullptr;
+    }
+    const char* GetAttribute(const char*) override { return nullptr; }
+    const char* GetName() override { return "pub"; }
+    ConfigNode* GetFirstChild() override { return &info_; }
+    ConfigNode* GetNextSibling() override { return nullptr; }
+
+  private:
+    AppInfoNode info_;
+};
 
 // Every byte a file name cannot hold on one of the platforms becomes '_',
 // on all of them; the name in records keeps its bytes.
 TEST_F(ApplicationName, FilePrefixReplacesControlAndReservedCharacters) {
     struct Case {
-        const char* app_name;  // the AppName attribute as written in the document
-        const char* name;      // the application name it gives
+        const char* app_name;
         const char* prefix;
     };
     const Case cases[] = {
-        {"Tra&#10;der", "Tra\nder-s-1-2", "Tra_der-s-1-2"},
-        {"a&#13;&#10;b&#9;c", "a\r\nb\tc-s-1-2", "a__b_c-s-1-2"},
-        {"del\x7f", "del\x7f-s-1-2", "del_-s-1-2"},
-        {"&lt;a&gt;:&quot;b&quot;|c?*", "<a>:\"b\"|c?*-s-1-2", "_a___b__c__-s-1-2"},
-        {"../x\\y", "../x\\y-s-1-2", ".._x_y-s-1-2"},
-        {"Gate.way_1 (A)", "Gate.way_1 (A)-s-1-2", "Gate.way_1 (A)-s-1-2"},
+        {"Tra\nder", "Tra_der-s-1-2"}, {"a\r\nb\tc\x01", "a__b_c_-s-1-2"},
+        {"del\x7f", "del_-s-1-2"},     {"<a>:\"b\"|c?*", "_a___b__c__-s-1-2"},
+        {"../x\\y", ".._x_y-s-1-2"},   {"Gate.way_1 (A)", "Gate.way_1 (A)-s-1-2"},
     };
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     ASSERT_NE(log, nullptr);
     ASSERT_NE(log->manager, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.app_name);
-        ASSERT_EQ(ConfigureSection("pub", std::string("<pub><AppInfo AppName=\"") + c.app_name +
-                                              "\" SvrName=\"s\" AppID=\"1\" SvrID=\"2\"/></pub>"),
-                  1);
-        EXPECT_EQ(std::string(log->app_name.GetOrEmpty()), c.name);
+        PubNode section(c.app_name);
+        ASSERT_EQ(log->ioc->Configure("pub", &section), 1);
+        EXPECT_EQ(std::string(log->app_name.GetOrEmpty()), std::string(c.app_name) + "-s-1-2");
         EXPECT_EQ(std::string(log->manager->file_prefix.GetOrEmpty()), c.prefix);
     }
 }
