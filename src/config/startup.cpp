@@ -14,15 +14,26 @@ std::atomic<bool> startup_done{false};
 namespace {
 
 // The six file objects, without names; the writers open the files. An
-// object that cannot be allocated leaves its field null.
-void CreateLogFiles(CLog* log) {
+// object that cannot be allocated stays null.
+struct NewLogFiles {
+    CBaseLogFile* bizx = new (std::nothrow) CBaseLogFile;
+    CLogFile* bin = new (std::nothrow) CLogFile;
+    CBaseLogFile* log = new (std::nothrow) CBaseLogFile;
+    CBizLogFile* biz = new (std::nothrow) CBizLogFile;
+    CLogFile* warning = new (std::nothrow) CLogFile;
+    CLogFile* err = new (std::nothrow) CLogFile;
+};
+
+// Hands the file objects to the writers, which reach the files only from
+// here on.
+void PublishLogFiles(CLog* log, const NewLogFiles& files) {
     constexpr auto kPublish = std::memory_order_release;
-    log->bizx_file.store(new (std::nothrow) CBaseLogFile, kPublish);
-    log->bin_file.store(new (std::nothrow) CLogFile, kPublish);
-    log->log_file.store(new (std::nothrow) CBaseLogFile, kPublish);
-    log->biz_file.store(new (std::nothrow) CBizLogFile, kPublish);
-    log->warning_file.store(new (std::nothrow) CLogFile, kPublish);
-    log->err_file.store(new (std::nothrow) CLogFile, kPublish);
+    log->bizx_file.store(files.bizx, kPublish);
+    log->bin_file.store(files.bin, kPublish);
+    log->log_file.store(files.log, kPublish);
+    log->biz_file.store(files.biz, kPublish);
+    log->warning_file.store(files.warning, kPublish);
+    log->err_file.store(files.err, kPublish);
 }
 
 void ReportMissingCatalogue(const char* path) {
@@ -32,18 +43,9 @@ void ReportMissingCatalogue(const char* path) {
     ReportConfigurationError(message);
 }
 
-}  // namespace
-
-int InitLogService(void*, void*) {
-    // Entered at most once per process, whatever the outcome.
-    if (startup_done.exchange(true)) return 0;
-    CLog* log = GetLogServiceInstance();
-    if (log == nullptr) return -1;
-
-    ConfigServer* server = GetCfgSvrInstance();
-    log->config_server.store(server, std::memory_order_release);
-    CreateLogFiles(log);
-
+// Loads the catalogue through the server's maker: 0, or -1 after reporting
+// a missing maker or catalogue.
+int LoadCatalogueOfPath(CLog* log, ConfigServer* server) {
     ConfigMaker* maker = server != nullptr ? server->GetConfigMaker() : nullptr;
     if (maker == nullptr) {
         ReportConfigurationError("LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n");
@@ -61,9 +63,28 @@ int InitLogService(void*, void*) {
     }
     LoadCatalogue(log, root);
     log->catalogue_ready.store(true, std::memory_order_release);
-
-    if (log->total_file_size.load() != 0) log->ScanOldLogFiles();
     return 0;
+}
+
+}  // namespace
+
+int InitLogService(void*, void*) {
+    // Entered at most once per process, whatever the outcome.
+    if (startup_done.exchange(true)) return 0;
+    CLog* log = GetLogServiceInstance();
+    if (log == nullptr) return -1;
+
+    ConfigServer* server = GetCfgSvrInstance();
+    log->config_server.store(server, std::memory_order_release);
+    const NewLogFiles files;
+    // A catalogue that cannot be loaded is reported; the pieces are still
+    // scanned, or numbering would start again at 0 and old dated files stay.
+    const int result = LoadCatalogueOfPath(log, server);
+    if (log->total_file_size.load() != 0) log->ScanOldLogFiles();
+    // Only now do writers find the files: one that came earlier got 3003
+    // and never composed a name before the scan resumed the piece numbers.
+    PublishLogFiles(log, files);
+    return result;
 }
 
 }  // namespace torin_log
