@@ -11,9 +11,8 @@
 #include <sstream>
 
 #include "manager/error_log_records.h"
-#include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
-#include "torin_config/documents.h"
+#include "support/host_start.h"
 
 namespace torin_bench {
 
@@ -22,22 +21,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "benchmark set-up: %s\n", what.c_str());
     std::exit(1);
-}
-
-std::string Catalogue() {
-    std::ostringstream text;
-    text << "<events><event no=\"" << kEventNo << "\" level=\"1\" module=\"" << kEventModule
-         << "\" description=\"" << kEventDescription << "\" effect=\"" << kEventEffect
-         << "\" stratage=\"" << kEventStratage << "\" format=\"" << kEventFormat
-         << "\"/></events>\n";
-    return text.str();
-}
-
-void Configure(torin_log::CLog* log, const char* section, const std::string& xml) {
-    ConfigNode* root = torin_config::LoadText(xml.c_str());
-    if (root == nullptr || log->ioc->Configure(section, root) != 1) {
-        Fail(std::string("the ") + section + " section is refused");
-    }
 }
 
 bool IsTimeStampLine(const char* line, size_t length) {
@@ -54,15 +37,14 @@ bool IsTimeStampLine(const char* line, size_t length) {
 
 ILogService* StartService() {
     unsetenv("TORIN_HOME");
-    std::ofstream("log.xml") << Catalogue();
-    torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    if (log == nullptr) Fail("no service object");
-    Configure(log, "plugin", "<plugin><args cfgfile=\"log.xml\"/></plugin>");
-    Configure(log, "pub",
-              "<pub><AppInfo AppName=\"Bench\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"1\"/></pub>");
-    if (log->log_file.load() == nullptr || log->catalogue.count(kEventNo) == 0) {
-        Fail("the service did not start");
-    }
+    torin_test::HostStart start;
+    start.events = {
+        {kEventNo, 1, kEventFormat, kEventDescription, kEventModule, kEventEffect, kEventStratage}};
+    start.app_name = "Bench";
+    start.server_id = "1";
+    std::string error;
+    torin_log::CLog* log = torin_test::StartServiceAsHost(start, &error);
+    if (log == nullptr) Fail(error);
     return log;
 }
 

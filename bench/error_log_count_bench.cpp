@@ -41,12 +41,9 @@ CLog* Service() {
 // Writes system error records, with a business error record now and then,
 // until the error log holds `size` bytes. Returns the error log's path.
 std::string WriteErrorLog(int64_t size) {
-    CLog* log = Service();
     torin_log::platform::SetClockForTesting(BenchClock);
-    log->biz_file.store(new torin_log::CBizLogFile);
-    log->bin_file.store(new torin_log::CLogFile);
-    log->app_name.Set("Bench-Svr-1-1");
-    log->manager->file_prefix.Set("Bench-Svr-1-1");
+    torin_bench::StartService();
+    CLog* log = Service();
 
     const std::string packet(64, 'P');
     const char* const infos[] = {"disk full", "connection reset by peer while sending the reply",
@@ -56,7 +53,7 @@ std::string WriteErrorLog(int64_t size) {
                           "limit exceeded", "daily",        "P1",   "platform refused"};
     torin_packets::MemoryRequestPacket request(packet, 300);
     for (int i = 0;; ++i) {
-        torin_log::CBizLogFile* biz = log->biz_file.load();
+        torin_log::CBizLogFile* biz = log->files.biz_file.load();
         if (biz->stream != nullptr && biz->size >= size) return biz->GetPath();
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
@@ -73,14 +70,16 @@ std::string WriteErrorLog(int64_t size) {
     }
 }
 
-// The error log at `path`, opened as the service's error log.
+// The error log at `path`, opened as the started service's error log in
+// place of its own.
 void UseErrorLog(const std::string& path) {
+    torin_bench::StartService();
     torin_log::CBizLogFile* biz = new torin_log::CBizLogFile;
     if (biz->Open(path.c_str()) == nullptr) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
-    Service()->biz_file.store(biz);
+    delete Service()->files.biz_file.exchange(biz);
 }
 
 // Reads the whole file once, so both contenders find it in the page cache.

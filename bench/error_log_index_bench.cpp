@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
     error_log_path = path;
     std::string packet_path = error_log_path;
     packet_path.replace(packet_path.size() - 4, 4, ".bin");
-    Service()->biz_file.store(OpenAs<torin_log::CBizLogFile>(error_log_path));
-    Service()->bin_file.store(OpenAs<torin_log::CLogFile>(packet_path));
+    // The started service reads the given files in place of its own.
+    torin_bench::StartService();
+    delete Service()->files.biz_file.exchange(OpenAs<torin_log::CBizLogFile>(error_log_path));
+    delete Service()->files.bin_file.exchange(OpenAs<torin_log::CLogFile>(packet_path));
     for (int i = 0; i < 2; ++i) {
         counts[i] = Count(kFunctionIds[i]);
         if (counts[i] <= 0 || !FetchLast(kFunctionIds[i], counts[i])) {

@@ -15,6 +15,7 @@
 #include "manager/log_manager.h"
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
+#include "support/service_reset.h"
 #include "torin_config/documents.h"
 #include "torin_config/testing.h"
 
@@ -24,19 +25,19 @@ using torin_log::CLog;
 
 // What the "plugin" section promises about the sizes it sets.
 void CheckSizes(const CLog& log) {
-    const uint32_t total = log.total_file_size.load();
+    const uint32_t total = log.settings.total_file_size.load();
     FUZZ_CHECK(total == 0 || (total >= 50 && total <= 2097152));
-    if (total != 0) FUZZ_CHECK(log.piece_count.load() >= 1);
-    FUZZ_CHECK(log.max_file_size.load() != 0);
-    if (const char* path = log.catalogue_path.Get()) FUZZ_CHECK(std::strlen(path) < 4096);
+    if (total != 0) FUZZ_CHECK(log.settings.piece_count.load() >= 1);
+    FUZZ_CHECK(log.settings.max_file_size.load() != 0);
+    if (const char* path = log.settings.catalogue_path.Get()) FUZZ_CHECK(std::strlen(path) < 4096);
 }
 
 // The file-name prefix fits its 127 characters and names no directory.
 void CheckNames(const CLog& log) {
-    const char* prefix = log.manager->file_prefix.GetOrEmpty();
+    const char* prefix = log.manager->files.file_prefix.GetOrEmpty();
     FUZZ_CHECK(std::strlen(prefix) <= torin_log::kFilePrefixMaxLength);
     FUZZ_CHECK(std::strchr(prefix, '/') == nullptr && std::strchr(prefix, '\\') == nullptr);
-    FUZZ_CHECK(std::strlen(log.app_name.GetOrEmpty()) < 4096);
+    FUZZ_CHECK(std::strlen(log.settings.app_name.GetOrEmpty()) < 4096);
 }
 
 void CheckFilters(CLog& log) {
@@ -47,27 +48,16 @@ void CheckFilters(CLog& log) {
 }
 
 void CheckCatalogue(const CLog& log) {
-    for (const auto& [no, definition] : log.catalogue) {
+    for (const auto& [no, definition] : log.catalogue.definitions()) {
         FUZZ_CHECK(no == definition.no);
         FUZZ_CHECK(definition.level <= 6);
     }
-}
-
-// The filter list only grows, by design; each input starts with none.
-void ForgetFilters(CLog& log) {
-    log.filter_arguments.~FilterArgumentList();
-    new (&log.filter_arguments) torin_log::FilterArgumentList();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     torin_fuzz::EnterScratchDirectory(argc, argv);
-    // The start-up loads the catalogue file the arguments name; here the
-    // catalogue is read from the input instead, never from a file.
-    torin_log::startup_done.store(true);
-    CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr && log->ioc != nullptr);
     return 0;
 }
 
@@ -75,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     ConfigNode* root = torin_config::LoadText(text.c_str());
     if (root == nullptr) return 0;
+    // Each input meets a fresh service, which goes with the input. The
+    // start-up loads the catalogue file the arguments name; here the
+    // catalogue is read from the input instead, never from a file.
+    torin_log::startup_done.store(true);
     CLog* log = torin_log::GetLogServiceInstance();
+    FUZZ_CHECK(log != nullptr && log->manager != nullptr && log->ioc != nullptr);
 
     for (const char* section : {"plugin", "pub"}) {
         const int result = log->ioc->Configure(section, root);
@@ -89,11 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckFilters(*log);
 
-    torin_log::LoadCatalogue(log, root);
+    log->catalogue.Load(root);
     CheckCatalogue(*log);
 
-    log->catalogue.clear();
-    ForgetFilters(*log);
+    torin_log::ResetLogServiceForTests();
     torin_config::ReleaseDocuments();
     return 0;
 }

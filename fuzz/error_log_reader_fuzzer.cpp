@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     packet_file = new CLogFile;
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     FUZZ_CHECK(log != nullptr && log->manager != nullptr);
-    log->biz_file.store(error_log);
-    log->bin_file.store(packet_file);
+    log->files.biz_file.store(error_log);
+    log->files.bin_file.store(packet_file);
     return 0;
 }
 

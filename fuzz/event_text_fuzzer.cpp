@@ -26,6 +26,9 @@
 #include "records/event_head_cache.h"
 #include "records/record_layout.h"
 #include "records/text_format.h"
+#include "support/host_start.h"
+#include "support/service_reset.h"
+#include "torin_config/documents.h"
 
 namespace {
 
@@ -102,6 +105,23 @@ LogTextArg* MakeHolder(const std::string& field) {
     return holder;
 }
 
+// A service, started as a host starts it, whose catalogue defines
+// event kEventNo with `level`, `format` and `description`; Error and Warning
+// records are copied.
+torin_log::CLog* StartWith(int32_t level, const char* format, const char* description,
+                           int32_t threshold) {
+    torin_test::HostStart start;  // "App-Svr-1-7"
+    torin_test::CatalogueEntry event;
+    event.no = kEventNo;
+    event.level = level;
+    event.format = format;
+    event.description = description;
+    start.events = {event};
+    start.plugin_arguments =
+        "SeperateErrInfo=\"1\" default_level=\"" + std::to_string(threshold) + "\"";
+    return torin_test::StartServiceAsHost(start);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -109,21 +129,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("TZ", "UTC", 1);
     tzset();
     torin_log::platform::SetClockForTesting(FixedClock);
-    // The start-up with a catalogue of one event; the main log and its
-    // copies are links to /dev/null, so that records cost no disk.
-    torin_fuzz::WriteBytes("log.xml", "<events><event no=\"1002\" level=\"3\"/></events>", 45);
+    // The main log and its copies are links to /dev/null, so that records
+    // cost no disk.
     FUZZ_CHECK(mkdir("log", 0755) == 0);
     for (const char* extension : {".log", ".err", ".warning"}) {
         std::string name = std::string("log/2017-01-12-App-Svr-1-7") + extension;
         FUZZ_CHECK(symlink("/dev/null", name.c_str()) == 0);
     }
-    torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr);
-    log->app_name.Set("App-Svr-1-7");
-    log->manager->file_prefix.Set("App-Svr-1-7");
-    log->seperate_err_info.store(true);
-    FUZZ_CHECK(torin_log::InitLogService(nullptr, nullptr) == 0);
-    FUZZ_CHECK(log->catalogue.count(kEventNo) == 1);
+    FUZZ_CHECK(StartWith(3, nullptr, nullptr, 1) != nullptr);
+    torin_log::ResetLogServiceForTests();
     return 0;
 }
 
@@ -176,14 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The whole write, with a definition made afresh for this input; every
     // holder is the service's to release.
-    torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    log->catalogue.erase(kEventNo);
-    torin_log::EventDefinition& definition = log->catalogue[kEventNo];
-    definition.no = kEventNo;
-    definition.level = level;
-    definition.format = torin_log::CopyText(format.c_str());
-    definition.description = torin_log::CopyText(has_location ? location.c_str() : nullptr);
-    log->default_level.store(threshold);
+    torin_log::CLog* log =
+        StartWith(level, format.c_str(), has_location ? location.c_str() : nullptr, threshold);
+    FUZZ_CHECK(log != nullptr);
     LogTextArg* holders[kTextArgumentCount] = {};
     for (int i = 0; i < kTextArgumentCount; ++i) {
         size_t field = 2 + static_cast<size_t>(i);
@@ -200,5 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 given[5], given[6], given[7], given[8], given[9]);
         FUZZ_CHECK(result == 1 || result == 3007);
     }
+    // The service and its configuration documents go with the input, so
+    // that an input frees what it allocated.
+    torin_log::ResetLogServiceForTests();
+    torin_config::ReleaseDocuments();
     return 0;
 }

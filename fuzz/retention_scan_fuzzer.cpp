@@ -19,6 +19,7 @@
 #include "fuzz_support.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_file_set_peer.h"
 
 namespace {
 
@@ -105,11 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         files.insert(name);
     }
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    log->piece_count.store(piece_count);
-    log->manager->file_prefix.Set(prefix.c_str());
-    const std::string used_prefix = log->manager->file_prefix.GetOrEmpty();
-    for (uint32_t& sequence : log->sequence) sequence = kNoPieceNumber;
-    log->ScanOldLogFiles();
+    log->settings.piece_count.store(piece_count);
+    log->manager->files.file_prefix.Set(prefix.c_str());
+    const std::string used_prefix = log->manager->files.file_prefix.GetOrEmpty();
+    for (uint32_t& sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
+        sequence = kNoPieceNumber;
+    log->files.ScanOldLogFiles();
 
     // A name that starts like a date is a piece name only when the date is
     // not valid; the comparison leaves such directories out.
@@ -127,11 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int group = 0; group < PieceNumberCollector::kGroupCount; ++group) {
         if (date_like_names || expected.Count(group) > static_cast<int32_t>(piece_count)) continue;
-        FUZZ_CHECK(log->sequence[group] == CheckedResume(expected.Numbers(group),
-                                                         expected.Count(group), piece_count,
-                                                         kNoPieceNumber));
+        FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[group] ==
+                   CheckedResume(expected.Numbers(group), expected.Count(group), piece_count,
+                                 kNoPieceNumber));
     }
-    FUZZ_CHECK(log->sequence[torin_log::kKindErr] == kNoPieceNumber);
+    FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[torin_log::kKindErr] ==
+               kNoPieceNumber);
 
     std::error_code ignored;
     for (const std::string& name : files)

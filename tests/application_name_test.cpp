@@ -71,13 +71,13 @@ TEST_F(ApplicationName, FilePrefixReplacesControlAndReservedCharacters) {
     };
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     ASSERT_NE(log, nullptr);
-    ASSERT_NE(log->manager, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.app_name);
         PubNode section(c.app_name);
         ASSERT_EQ(log->ioc->Configure("pub", &section), 1);
-        EXPECT_EQ(std::string(log->app_name.GetOrEmpty()), std::string(c.app_name) + "-s-1-2");
-        EXPECT_EQ(std::string(log->manager->file_prefix.GetOrEmpty()), c.prefix);
+        EXPECT_EQ(std::string(log->settings.app_name.GetOrEmpty()),
+                  std::string(c.app_name) + "-s-1-2");
+        EXPECT_EQ(std::string(log->files.file_prefix.GetOrEmpty()), c.prefix);
     }
 }
 

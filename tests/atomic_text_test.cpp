@@ -1,6 +1,6 @@
 // AtomicText: a reading keeps its version intact across replacements, and
 // replaced versions are freed once no reading can hold them.
-#include "plugin/atomic_text.h"
+#include "platform/atomic_text.h"
 
 #include <gtest/gtest.h>
 

@@ -118,7 +118,7 @@ TEST_F(BizExceptionWriter, OwnFormWithUnknownLevelAbove6) {
 }
 
 TEST_F(BizExceptionWriter, EventFormInTheMainLog) {
-    log_->add_biz_ex_to_log.store(true);
+    log_->settings.add_biz_ex_to_log.store(true);
     EXPECT_EQ(log_->WriteBizException(5, "Pay::Commit", 12, nullptr, 104, "reset by peer", 300), 1);
     EXPECT_EQ(Read(".log"),
               "[2017-01-12 09:05:07]\n"
@@ -131,7 +131,8 @@ TEST_F(BizExceptionWriter, EventFormInTheMainLog) {
               "            Strategy    = \n"
               "            Message     = reset by peer[104]\n");
     EXPECT_FALSE(Exists(".bizx"));
-    for (int level = 0; level < 7; ++level) EXPECT_EQ(log_->event_counts[0][level].load(), 0);
+    for (int level = 0; level < 7; ++level)
+        EXPECT_EQ(log_->counters.event_counts[0][level].load(), 0);
 }
 
 }  // namespace

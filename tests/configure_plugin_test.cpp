@@ -112,7 +112,7 @@ TEST_F(PluginSection, ComposesTheCataloguePath) {
         ScopedEnvironment variable("CFG", c.variable);
         std::string attributes = c.cfgfile ? std::string("cfgfile=\"") + c.cfgfile + "\"" : "";
         EXPECT_EQ(ConfigureSection("plugin", Args(attributes)), 1);
-        const char* path = Service()->catalogue_path.Get();
+        const char* path = Service()->settings.catalogue_path.Get();
         ASSERT_NE(path, nullptr) << attributes;
         EXPECT_STREQ(path, c.expected) << attributes << " TORIN_HOME=" << (c.home ? c.home : "-");
     }
@@ -141,13 +141,13 @@ TEST_F(PluginSection, OverlongPathPartsAreCutToTheWorkArea) {
 TEST_F(PluginSection, LevelsAreTakenWhenPresentAndKeptWhenAbsent) {
     CLog* log = Service();
     EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"3\" bizlog_level=\" -2x\"")), 1);
-    EXPECT_EQ(log->default_level.load(), 3);
-    EXPECT_EQ(log->bizlog_level.load(), -2);
+    EXPECT_EQ(log->settings.default_level.load(), 3);
+    EXPECT_EQ(log->settings.bizlog_level.load(), -2);
     EXPECT_EQ(ConfigureSection("plugin", Args("bizlog_level=\"99999999999\"")), 1);
-    EXPECT_EQ(log->default_level.load(), 3);
-    EXPECT_EQ(log->bizlog_level.load(), INT32_MAX);
+    EXPECT_EQ(log->settings.default_level.load(), 3);
+    EXPECT_EQ(log->settings.bizlog_level.load(), INT32_MAX);
     EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"text\"")), 1);
-    EXPECT_EQ(log->default_level.load(), 0);
+    EXPECT_EQ(log->settings.default_level.load(), 0);
 }
 
 struct SizeCase {
@@ -186,24 +186,24 @@ TEST_F(PluginSection, SizeLimitsAndPieceCount) {
     };
     CLog* log = Service();
     for (const SizeCase& c : cases) {
-        log->max_file_size.store(7 * kMegabyte);
-        log->total_file_size.store(0);
-        log->piece_count.store(0);
+        log->settings.max_file_size.store(7 * kMegabyte);
+        log->settings.total_file_size.store(0);
+        log->settings.piece_count.store(0);
         EXPECT_EQ(ConfigureSection("plugin", Args(c.attributes)), 1);
-        EXPECT_EQ(log->max_file_size.load(), c.max_file_size) << c.attributes;
-        EXPECT_EQ(log->total_file_size.load(), c.total_file_size) << c.attributes;
-        EXPECT_EQ(log->piece_count.load(), c.piece_count) << c.attributes;
+        EXPECT_EQ(log->settings.max_file_size.load(), c.max_file_size) << c.attributes;
+        EXPECT_EQ(log->settings.total_file_size.load(), c.total_file_size) << c.attributes;
+        EXPECT_EQ(log->settings.piece_count.load(), c.piece_count) << c.attributes;
     }
 }
 
 TEST_F(PluginSection, MaxFileSizeSetsPieceNamingForGood) {
     torin_log::CLogManager* manager = Service()->manager;
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_FALSE(manager->is_piece.load());
+    EXPECT_FALSE(manager->files.is_piece.load());
     ConfigureSection("plugin", Args("max_file_size=\"0\""));
-    EXPECT_TRUE(manager->is_piece.load());
+    EXPECT_TRUE(manager->files.is_piece.load());
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_TRUE(manager->is_piece.load());
+    EXPECT_TRUE(manager->files.is_piece.load());
 }
 
 TEST_F(PluginSection, BooleanOptions) {
@@ -218,10 +218,12 @@ TEST_F(PluginSection, BooleanOptions) {
     };
     CLog* log = Service();
     for (const char* key : {"AddBizExToLog", "SeperateErrInfo"}) {
-        std::atomic<bool>& option = std::strcmp(key, "AddBizExToLog") == 0 ? log->add_biz_ex_to_log
-                                                                           : log->seperate_err_info;
-        std::atomic<bool>& other =
-            &option == &log->add_biz_ex_to_log ? log->seperate_err_info : log->add_biz_ex_to_log;
+        std::atomic<bool>& option = std::strcmp(key, "AddBizExToLog") == 0
+                                        ? log->settings.add_biz_ex_to_log
+                                        : log->settings.seperate_err_info;
+        std::atomic<bool>& other = &option == &log->settings.add_biz_ex_to_log
+                                       ? log->settings.seperate_err_info
+                                       : log->settings.add_biz_ex_to_log;
         for (const Case& c : cases) {
             option.store(c.initial);
             other.store(false);
@@ -267,7 +269,7 @@ TEST_F(PluginSection, FiltersFollowingArgsInDocumentOrder) {
     std::vector<FilterTuple> expected = {
         {"trade", "order", 4}, {"trade", "audit", 1}, {"", "anonymous", -3}, {"quote", "", 0}};
     EXPECT_EQ(FilterArguments(), expected);
-    EXPECT_EQ(Service()->default_level.load(), 2);
+    EXPECT_EQ(Service()->settings.default_level.load(), 2);
 
     // The list is never cleared: the same section appends its filters again.
     EXPECT_EQ(ConfigureSection("plugin", section), 1);
@@ -292,8 +294,8 @@ TEST_F(PluginSection, WithoutArgsTheWalkStartsAfterTheSectionItself) {
     EXPECT_EQ(log->ioc->Configure("plugin", plugin), 1);
     std::vector<FilterTuple> expected = {{"after", "f1", 2}, {"later", "f2", 1}};
     EXPECT_EQ(FilterArguments(), expected);
-    EXPECT_EQ(log->default_level.load(), 1);
-    EXPECT_EQ(log->catalogue_path.Get(), nullptr);
+    EXPECT_EQ(log->settings.default_level.load(), 1);
+    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), torin_log::kPluginSectionSeen);
 }
 
@@ -325,8 +327,8 @@ TEST_F(PluginSection, ArgsLostOnTheSecondLookupIsReportedAndChangesNothing) {
     std::string output = CaptureOutput([&] { result = log->ioc->Configure("plugin", &section); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output, "ERROR[log]: LOG CONFIG TAG <args> IS MISSED\n");
-    EXPECT_EQ(log->default_level.load(), 1);
-    EXPECT_EQ(log->catalogue_path.Get(), nullptr);
+    EXPECT_EQ(log->settings.default_level.load(), 1);
+    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), 0u);
 }
 
@@ -339,7 +341,7 @@ TEST_F(PluginSection, TheSecondAnswerForArgsIsTheOneUsed) {
     std::string output =
         CaptureOutput([&] { EXPECT_EQ(log->ioc->Configure("plugin", &section), 1); });
     EXPECT_EQ(output, "");
-    EXPECT_EQ(log->default_level.load(), 6);
+    EXPECT_EQ(log->settings.default_level.load(), 6);
     EXPECT_EQ(FilterArguments(), (std::vector<FilterTuple>{{"s", "f", 1}}));
 }
 
@@ -355,7 +357,7 @@ TEST_F(PluginSection, OtherSectionNamesAndMissingNodesChangeNothing) {
     EXPECT_EQ(log->ioc->Configure(nullptr, ParseSection(section)), 1);
     EXPECT_EQ(log->ioc->Configure("plugin", nullptr), 1);
     EXPECT_EQ(log->ioc->Configure("pub", nullptr), 1);
-    EXPECT_EQ(log->default_level.load(), 1);
+    EXPECT_EQ(log->settings.default_level.load(), 1);
     EXPECT_EQ(log->filter_arguments.first(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), 0u);
     EXPECT_FALSE(torin_log::startup_done.load());

@@ -102,8 +102,9 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
     for (int r = 0; r < kReaderThreads; ++r) {
         threads.emplace_back([&] {
             while (configuring.load()) {
-                const torin_log::AtomicText::Reading name_reading(log->app_name);
-                const torin_log::AtomicText::Reading prefix_reading(log->manager->file_prefix);
+                const torin_log::AtomicText::Reading name_reading(log->settings.app_name);
+                const torin_log::AtomicText::Reading prefix_reading(
+                    log->manager->files.file_prefix);
                 std::string name = name_reading.GetOrEmpty();
                 std::string prefix = prefix_reading.GetOrEmpty();
                 if (known.count(name) == 0 || known.count(prefix) == 0) unknown_texts.fetch_add(1);
@@ -121,8 +122,8 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
 
     EXPECT_EQ(failed_writes.load(), 0);
     EXPECT_EQ(unknown_texts.load(), 0);
-    EXPECT_EQ(log->app_name.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
-    EXPECT_EQ(log->manager->file_prefix.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
+    EXPECT_EQ(log->settings.app_name.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
+    EXPECT_EQ(log->manager->files.file_prefix.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
 
     // Every record carries one of the configured names, whole.
     size_t records = 0;

@@ -9,6 +9,7 @@
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/test_environment.h"
 
@@ -48,7 +49,7 @@ class ControlCommands : public torin_test::ServiceTest {
             EXPECT_EQ(torin_test::ConfigureSection("pub", kPub), 1);
         });
         EXPECT_EQ(output, "");
-        ASSERT_NE(Service()->log_file.load(), nullptr);
+        ASSERT_NE(Service()->files.log_file.load(), nullptr);
     }
 
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
@@ -112,13 +113,13 @@ TEST_F(ControlCommands, SetLevelTakesZeroToFourAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Service()->default_level.store(2);
+        Service()->settings.default_level.store(2);
         Answer answer = Manage(c.request);
         EXPECT_EQ(answer.result, c.result);
         EXPECT_EQ(FieldList(answer.response), c.fields);
         EXPECT_EQ(RowList(answer.response), c.rows);
-        EXPECT_EQ(Service()->default_level.load(), c.level_after);
-        EXPECT_EQ(Service()->bizlog_level.load(), 1);
+        EXPECT_EQ(Service()->settings.default_level.load(), c.level_after);
+        EXPECT_EQ(Service()->settings.bizlog_level.load(), 1);
     }
 }
 
@@ -129,7 +130,7 @@ TEST_F(ControlCommands, SetLevelWithoutRequestOrResponseChangesNothing) {
     EXPECT_EQ(torin_log::SetLevel(manager, nullptr, &response), -1);
     EXPECT_TRUE(response.empty());
     EXPECT_EQ(torin_log::SetLevel(manager, &request, nullptr), -1);
-    EXPECT_EQ(Service()->default_level.load(), 1);
+    EXPECT_EQ(Service()->settings.default_level.load(), 1);
 }
 
 TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
@@ -141,8 +142,8 @@ TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 5, rows[0].end()),
               (std::vector<std::string>{"I:0", "I:0", "I:0", "I:0", "I:1", "I:0", "I:0", "I:0",
                                         "I:0", "I:0"}));
-    std::string log =
-        torin_test::ReadFile(scratch_.LogPath(Service()->manager->file_names[torin_log::kKindLog]));
+    std::string log = torin_test::ReadFile(scratch_.LogPath(
+        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog]));
     EXPECT_NE(log.find("crushed"), std::string::npos);
     for (const char* dropped : {"debug", "event\n", "warning", "error"}) {
         EXPECT_EQ(log.find(dropped), std::string::npos) << dropped;
@@ -169,7 +170,8 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
     Answer answer = LogInfo();
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(FieldList(answer.response), kLogInfoFields);
-    const char* name = Service()->manager->file_names[torin_log::kKindLog];
+    const char* name =
+        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog];
     EXPECT_NE(std::string(name), "");
     EXPECT_EQ(RowList(answer.response),
               (Rows{{"S:" + std::string(name), "I:1", "I:3", "S:true", "I:104857600", "I:0", "I:1",
@@ -177,7 +179,8 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
 }
 
 TEST_F(ControlCommands, GetLogInfoWithoutItsServiceAnswersTheInternalError) {
-    torin_log::CLogManager orphan(nullptr);
+    torin_log::CLog* log = Service();
+    torin_log::CLogManager orphan(nullptr, log->files, log->settings, log->settings, log->counters);
     torin_packets::RecordingManagementResponse response;
     EXPECT_EQ(torin_log::GetLogInfo(&orphan, nullptr, &response), 0);
     EXPECT_EQ(FieldList(response), (Fields{"error_no/S/255/4", "error_info/S/255/4"}));

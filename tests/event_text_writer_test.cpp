@@ -103,7 +103,7 @@ TEST_F(EventTextWriter, MissingHolderIsEmptyAndHolderWithoutTextIsNull) {
 
 TEST_F(EventTextWriter, SameRecordAsWriteEvent) {
     Define(1001, 3, "volume %s at %d%%");
-    log_->seperate_err_info.store(true);
+    log_->settings.seperate_err_info.store(true);
     EXPECT_EQ(log_->WriteEvent("Init", 1001, "D:", 98), 1);
     const std::string by_values = Read(".log");
     // "%%" takes a text here, so the third holder stands where the percent
@@ -113,7 +113,7 @@ TEST_F(EventTextWriter, SameRecordAsWriteEvent) {
               1);
     EXPECT_EQ(Read(".log"), by_values + by_values);
     EXPECT_EQ(Read(".err"), by_values + by_values);
-    EXPECT_EQ(log_->event_counts[0][3].load(), 2);
+    EXPECT_EQ(log_->counters.event_counts[0][3].load(), 2);
 }
 
 // Every result releases all holders; the leak checker of the sanitizer build
@@ -127,7 +127,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenWrittenDroppedUndefinedOrTooLong) {
     EXPECT_EQ(WriteTen(1002), 1);
     EXPECT_EQ(WriteTen(77), 1);
     EXPECT_EQ(WriteTen(1003), 3007);
-    EXPECT_EQ(log_->event_counts[0][1].load(), 2);
+    EXPECT_EQ(log_->counters.event_counts[0][1].load(), 2);
     EXPECT_EQ(Read(".log"),
               "[2017-01-12 09:05:07]\n"
               "            ID          = 1001\n"
@@ -148,7 +148,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     Define(1001, 1, "%s %s");
     ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_TRUE(torin_test::MakeDirectory(PathOf(".log")));
-    log_->first_open_pending.store(false);
+    log_->files.first_open_pending.store(false);
     EXPECT_EQ(WriteTen(1001), 0);  // the main log cannot be made ready
     EXPECT_EQ(WriteTen(77), 0);    // tried again under the same name: still not ready
 #ifdef __linux__
@@ -156,7 +156,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     ASSERT_EQ(symlink("/dev/full", PathOf(".log").c_str()), 0);
     EXPECT_EQ(WriteTen(77), 3001);  // opened at last, but the disk takes no bytes
 #endif
-    delete log_->log_file.exchange(nullptr);
+    delete log_->files.log_file.exchange(nullptr);
     EXPECT_EQ(WriteTen(1001), 3003);
     EXPECT_EQ(log_->WriteEventText("Init", 1001, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr, nullptr),

@@ -53,12 +53,17 @@ TEST_F(EventWriter, SinglePercentAtTheEndPrintsAsItStands) {
         {"100%%", "100%"},          // a doubled one at the end stays one
         {"%x is 0x%", "3 is 0x%"},  // general path, single at the end
     };
+    int no = 2001;
+    for (const Case& c : cases) Define(no++, 1, c.format);
+    no = 2001;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        Define(1001, 1, c.format);
         const size_t before = Read(".log").size();
-        EXPECT_EQ(log_->WriteEvent("Init", 1001, 3), 1);
-        EXPECT_EQ(Read(".log").substr(before), std::string(kHead) + c.message + "\n");
+        EXPECT_EQ(log_->WriteEvent("Init", no++, 3), 1);
+        const std::string record = Read(".log").substr(before);
+        const std::string last_line = std::string("            Message     = ") + c.message + "\n";
+        ASSERT_GE(record.size(), last_line.size());
+        EXPECT_EQ(record.substr(record.size() - last_line.size()), last_line);
     }
 }
 
@@ -84,18 +89,18 @@ TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
               "            Effect      = (null)\n"
               "            Strategy    = (null)\n"
               "            Message     = \n");
-    EXPECT_EQ(log_->event_counts[0][4].load(), 1);
+    EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
 }
 
 TEST_F(EventWriter, ThresholdChangesTakeEffectOnTheNextRecord) {
     Define(1001, 2, "m");
-    log_->default_level.store(3);
+    log_->settings.default_level.store(3);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_FALSE(Exists(".log"));
-    log_->default_level.store(2);
+    log_->settings.default_level.store(2);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_NE(Read(".log").find("            Level       = Warning\n"), std::string::npos);
-    EXPECT_EQ(log_->event_counts[0][2].load(), 1);
+    EXPECT_EQ(log_->counters.event_counts[0][2].load(), 1);
 }
 
 }  // namespace

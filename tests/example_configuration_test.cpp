@@ -50,16 +50,16 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(output, "");
     EXPECT_TRUE(torin_log::startup_done.load());
 
-    EXPECT_STREQ(log->app_name.Get(), "Settle-Gateway-1-7");
-    EXPECT_STREQ(log->manager->file_prefix.Get(), "Settle-Gateway-1-7");
-    EXPECT_STREQ(log->catalogue_path.Get(), "log.xml");
-    EXPECT_EQ(log->default_level.load(), 1);
-    EXPECT_EQ(log->bizlog_level.load(), 2);
-    EXPECT_EQ(log->max_file_size.load(), 10u * 1048576u);
-    EXPECT_EQ(log->total_file_size.load(), 100u);
-    EXPECT_EQ(log->piece_count.load(), 10u);
-    EXPECT_TRUE(log->seperate_err_info.load());
-    EXPECT_FALSE(log->add_biz_ex_to_log.load());
+    EXPECT_STREQ(log->settings.app_name.Get(), "Settle-Gateway-1-7");
+    EXPECT_STREQ(log->manager->files.file_prefix.Get(), "Settle-Gateway-1-7");
+    EXPECT_STREQ(log->settings.catalogue_path.Get(), "log.xml");
+    EXPECT_EQ(log->settings.default_level.load(), 1);
+    EXPECT_EQ(log->settings.bizlog_level.load(), 2);
+    EXPECT_EQ(log->settings.max_file_size.load(), 10u * 1048576u);
+    EXPECT_EQ(log->settings.total_file_size.load(), 100u);
+    EXPECT_EQ(log->settings.piece_count.load(), 10u);
+    EXPECT_TRUE(log->settings.seperate_err_info.load());
+    EXPECT_FALSE(log->settings.add_biz_ex_to_log.load());
     std::vector<std::tuple<std::string, std::string, int>> filters;
     for (auto* argument = log->filter_arguments.first(); argument != nullptr;
          argument = argument->next.load()) {
@@ -68,10 +68,10 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(filters.size(), 3u);
 
     // About a dozen events, every level, formats with %d, %s and %x only.
-    EXPECT_GE(log->catalogue.size(), 10u);
+    EXPECT_GE(log->catalogue.definitions().size(), 10u);
     std::set<int32_t> levels;
     std::set<char> conversions;
-    for (const auto& [no, definition] : log->catalogue) {
+    for (const auto& [no, definition] : log->catalogue.definitions()) {
         levels.insert(definition.level);
         ASSERT_NE(definition.format, nullptr) << no;
         EXPECT_NE(definition.description, nullptr) << no;
@@ -81,7 +81,8 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(levels, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(conversions, (std::set<char>{'d', 's', 'x'}));
     // The README's example call matches event 1001: an int and a text.
-    EXPECT_EQ(Conversions(log->catalogue.at(1001).format.get()), (std::vector<char>{'d', 's'}));
+    EXPECT_EQ(Conversions(log->catalogue.definitions().at(1001).format.get()),
+              (std::vector<char>{'d', 's'}));
 }
 
 }  // namespace

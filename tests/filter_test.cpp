@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/log_service.h"
+#include "support/service_reset.h"
 
 namespace torin_log {
 namespace {
@@ -137,6 +138,9 @@ class ServiceFilters : public ::testing::Test {
         ASSERT_NE(log_, nullptr);
         ASSERT_NE(log_->filter_set, nullptr);
     }
+    // The service's filter set releases its filters when the service goes:
+    // that happens here, while the fixture's filters still exist.
+    void TearDown() override { ResetLogServiceForTests(); }
     void AddArgument(const char* sid, const char* fid, int32_t mode) {
         auto* argument = new FilterArgument;
         argument->sid = CopyText(sid);
@@ -146,13 +150,13 @@ class ServiceFilters : public ::testing::Test {
     }
     CLog* log_ = nullptr;
     std::vector<std::string> journal_;
+    JournalFilter audit{&journal_, "audit"}, trace{&journal_, "trace"}, filter{&journal_, "f"};
 };
 
 TEST_F(ServiceFilters, RegisterFilterTakesNameAndMaskFromTheFirstMatchingArgument) {
     AddArgument("s1", "audit", 6);
     AddArgument("s2", "trace", 1);  // no "mode" in the document gives 1
     AddArgument("s3", "audit", 4);
-    JournalFilter audit(&journal_, "audit"), trace(&journal_, "trace");
     EXPECT_EQ(log_->FindFilterArgument("audit")->sid.get(), std::string("s1"));
     EXPECT_EQ(log_->FindFilterArgument("Audit"), nullptr);
     EXPECT_EQ(log_->FindFilterArgument(nullptr), nullptr);
@@ -166,7 +170,6 @@ TEST_F(ServiceFilters, RegisterFilterTakesNameAndMaskFromTheFirstMatchingArgumen
 
 TEST_F(ServiceFilters, WhatIsNotStored) {
     AddArgument("s1", "audit", 1);
-    JournalFilter filter(&journal_, "f");
     EXPECT_EQ(log_->RegisterFilter(&filter, "unknown"), 0);
     EXPECT_EQ(log_->RegisterFilter(nullptr, "audit"), 0);
     EXPECT_EQ(log_->RegisterFilter(&filter, nullptr), 0);

@@ -11,6 +11,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/test_environment.h"
 #include "support/text_encoding.h"
@@ -81,20 +82,21 @@ class QueryCommands : public torin_test::ServiceTest {
     // Hand-made error log and packet file in place of the writers' files.
     void UseErrorLog(const std::string& content) {
         torin_test::WriteFile("errors.biz", content);
-        if (Service()->biz_file.load() == nullptr) {
-            Service()->biz_file.store(new torin_log::CBizLogFile);
+        if (Service()->files.biz_file.load() == nullptr) {
+            Service()->files.biz_file.store(new torin_log::CBizLogFile);
         }
-        ASSERT_NE(Service()->biz_file.load()->Open("errors.biz"), nullptr);
+        ASSERT_NE(Service()->files.biz_file.load()->Open("errors.biz"), nullptr);
         SetErrorLogName("2017-01-12-App-Svr-1-7.biz");
     }
     void UsePackets(const std::string& bytes) {
         torin_test::WriteFile("packets.bin", bytes);
-        if (Service()->bin_file.load() == nullptr)
-            Service()->bin_file.store(new torin_log::CLogFile);
-        ASSERT_NE(Service()->bin_file.load()->Open("packets.bin"), nullptr);
+        if (Service()->files.bin_file.load() == nullptr)
+            Service()->files.bin_file.store(new torin_log::CLogFile);
+        ASSERT_NE(Service()->files.bin_file.load()->Open("packets.bin"), nullptr);
     }
     static void SetErrorLogName(const char* name) {
-        std::snprintf(Service()->manager->file_names[torin_log::kKindBiz],
+        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
+                          Service()->manager->files)[torin_log::kKindBiz],
                       torin_log::kFileNameCapacity, "%s", name);
     }
 };
@@ -193,7 +195,7 @@ TEST_F(QueryCommands, ReqPackIsEmptyWithoutAPacketFile) {
     fields.packet_length = 5;
     UseErrorLog(SysErrorRecord(fields));
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
-    Service()->bin_file.store(new torin_log::CLogFile);  // exists, never opened
+    Service()->files.bin_file.store(new torin_log::CLogFile);  // exists, never opened
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
 }
 
@@ -204,7 +206,7 @@ TEST_F(QueryCommands, WithoutAnErrorLogOrItsMutexTheAnswersHaveNoRow) {
     EXPECT_TRUE(fetch.response.values().empty());
 
     UseErrorLog(SysErrorRecord(Record(1, 2, 3)));
-    torin_log::CBizLogFile* biz = Service()->biz_file.load();
+    torin_log::CBizLogFile* biz = Service()->files.biz_file.load();
     TORIN2::CThreadMutex* mutex = biz->mutex;
     biz->mutex = nullptr;
     for (const Answer& answer : {Count(0, 0, 0), Fetch(0, 0, 0, 0)}) {
@@ -262,7 +264,7 @@ class QueryWrittenRecords : public torin_test::ServiceTest {
                 "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>");
         });
         ASSERT_EQ(output, "");
-        ASSERT_NE(Service()->biz_file.load(), nullptr);
+        ASSERT_NE(Service()->files.biz_file.load(), nullptr);
     }
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
 };

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/time_stamp.h"
 #include "records/level_names.h"
 #include "records/record_pieces.h"
-#include "records/time_stamp.h"
 #include "support/test_environment.h"
 
 namespace torin_log {

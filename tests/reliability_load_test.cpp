@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "manager/log_manager.h"
+#include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -68,8 +69,8 @@ class ReliabilityLoad : public torin_test::ServiceTest {
         log_ = torin_test::StartReliabilityService(piece_mode ? "total_file_size=\"50\"" : "");
         ASSERT_NE(log_, nullptr);
         if (piece_mode) {
-            log_->piece_count.store(piece_count);
-            log_->max_file_size.store(max_file_size);
+            log_->settings.piece_count.store(piece_count);
+            log_->settings.max_file_size.store(max_file_size);
         }
     }
 
@@ -344,7 +345,7 @@ TEST_F(ReliabilityLoad, PieceModeRollsOverAndDeletesDuringTheLoad) {
         const std::string extension = kExtensions[kind];
         SCOPED_TRACE(extension);
         // Far more pieces were made than are kept, so old ones were deleted.
-        const uint32_t newest = log_->sequence[kind];
+        const uint32_t newest = torin_log::LogFileSetTestPeer::sequence(log_->files)[kind];
         rollovers += static_cast<int>(newest);
         EXPECT_GT(newest, kPieces);
         ASSERT_GE(newest, kPieces);
@@ -404,8 +405,8 @@ TEST_F(ReliabilityLoad, AFetchNeverGivesThePacketOfAnotherPiece) {
                   1);
     }
     // The packet file has moved to its second piece, the error log has not.
-    ASSERT_EQ(log_->sequence[torin_log::kKindBin], 1u);
-    ASSERT_EQ(log_->sequence[torin_log::kKindBiz], 0u);
+    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[torin_log::kKindBin], 1u);
+    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[torin_log::kKindBiz], 0u);
 
     MemoryManagementRequest request{{"function_id", 5}, {"fun", 7}, {"index", 0}};
     torin_test::Answer answer = torin_test::Manage(request);

@@ -78,8 +78,8 @@ void FetchAndCheck(int index, InstanceTally* tally) {
     const char started = 1;
     if (write(started_fd, &started, 1) != 1) _exit(5);
     if (piece_mode) {  // small pieces, so both instances roll over meanwhile
-        log->piece_count.store(6);
-        log->max_file_size.store(64 * 1024);
+        log->settings.piece_count.store(6);
+        log->settings.max_file_size.store(64 * 1024);
     }
     InstanceTally tally;
     std::atomic<int> written{0}, not_written{0}, writers_left{kWritersPerInstance};

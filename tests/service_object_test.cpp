@@ -4,6 +4,7 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_file_set_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -17,24 +18,25 @@ TEST(ServiceObject, ConstructionDefaults) {
     CLog* log = torin_log::GetLogServiceInstance();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(torin_log::GetLogServiceInstance(), log);
-    EXPECT_EQ(log->default_level.load(), 1);
-    EXPECT_EQ(log->bizlog_level.load(), 1);
-    EXPECT_EQ(log->max_file_size.load(), 0xFFFFFFFFu);
-    EXPECT_EQ(log->total_file_size.load(), 0u);
-    EXPECT_EQ(log->piece_count.load(), 0u);
-    for (uint32_t sequence : log->sequence) EXPECT_EQ(sequence, 0x200000u);
-    EXPECT_STREQ(log->app_name.Get(), "");
-    EXPECT_EQ(log->catalogue_path.Get(), nullptr);
-    EXPECT_EQ(log->run_phase.load(), 0);
-    for (auto& row : log->event_counts)
+    EXPECT_EQ(log->settings.default_level.load(), 1);
+    EXPECT_EQ(log->settings.bizlog_level.load(), 1);
+    EXPECT_EQ(log->settings.max_file_size.load(), 0xFFFFFFFFu);
+    EXPECT_EQ(log->settings.total_file_size.load(), 0u);
+    EXPECT_EQ(log->settings.piece_count.load(), 0u);
+    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
+        EXPECT_EQ(sequence, 0x200000u);
+    EXPECT_STREQ(log->settings.app_name.Get(), "");
+    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
+    EXPECT_EQ(log->counters.run_phase.load(), 0);
+    for (auto& row : log->counters.event_counts)
         for (auto& count : row) EXPECT_EQ(count.load(), 0);
-    EXPECT_TRUE(log->first_open_pending.load());
-    EXPECT_FALSE(log->add_biz_ex_to_log.load());
-    EXPECT_FALSE(log->seperate_err_info.load());
+    EXPECT_TRUE(log->files.first_open_pending.load());
+    EXPECT_FALSE(log->settings.add_biz_ex_to_log.load());
+    EXPECT_FALSE(log->settings.seperate_err_info.load());
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_EQ(log->FileOfKind(kind), nullptr);
+        EXPECT_EQ(log->files.FileOfKind(kind), nullptr);
     }
-    EXPECT_TRUE(log->catalogue.empty());
+    EXPECT_TRUE(log->catalogue.definitions().empty());
     EXPECT_EQ(log->filter_arguments.first(), nullptr);
     ASSERT_NE(log->manager, nullptr);
     ASSERT_NE(log->ioc, nullptr);
@@ -42,11 +44,11 @@ TEST(ServiceObject, ConstructionDefaults) {
 
     CLogManager* manager = log->manager;
     EXPECT_EQ(manager->owner, log);
-    EXPECT_STREQ(manager->file_prefix.Get(), "");
-    EXPECT_FALSE(manager->is_piece.load());
+    EXPECT_STREQ(manager->files.file_prefix.Get(), "");
+    EXPECT_FALSE(manager->files.is_piece.load());
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_STREQ(manager->file_names[kind], "");
-        EXPECT_EQ(manager->last_day[kind], -1);
+        EXPECT_STREQ(torin_log::LogFileSetTestPeer::file_names(manager->files)[kind], "");
+        EXPECT_EQ(torin_log::LogFileSetTestPeer::last_day(manager->files)[kind], -1);
     }
 }
 
@@ -78,12 +80,12 @@ TEST(StartNotification, OnlyCodeOneMovesTheRunPhaseAndItStays) {
     CLogManager* manager = log->manager;
     EXPECT_EQ(manager->OnEvent(2, 0, 0), 1);
     EXPECT_EQ(manager->OnEvent(0, 1, 1), 1);
-    EXPECT_EQ(log->run_phase.load(), 0);
+    EXPECT_EQ(log->counters.run_phase.load(), 0);
     EXPECT_EQ(manager->OnEvent(1, 0, 0), 1);
-    EXPECT_EQ(log->run_phase.load(), 1);
+    EXPECT_EQ(log->counters.run_phase.load(), 1);
     EXPECT_EQ(manager->OnEvent(1, 0, 0), 1);
     EXPECT_EQ(manager->OnEvent(2, 0, 0), 1);
-    EXPECT_EQ(log->run_phase.load(), 1);
+    EXPECT_EQ(log->counters.run_phase.load(), 1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_file_set_peer.h"
+#include "support/service_reset.h"
 #include "support/test_environment.h"
 #include "torin/plugin.h"
 #include "torin_config/testing.h"
@@ -42,33 +44,24 @@ class Startup : public torin_test::ServiceTest {
         torin_test::WriteFile(name, "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
     }
     const EventDefinition* Find(int32_t no) {
-        auto found = Service()->catalogue.find(no);
-        return found != Service()->catalogue.end() ? &found->second : nullptr;
+        auto found = Service()->catalogue.definitions().find(no);
+        return found != Service()->catalogue.definitions().end() ? &found->second : nullptr;
     }
 
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
     std::string output_;
 };
 
-// Forgets an earlier start-up so a table can start again: the file objects
-// are deleted (nothing writes in these tests), the catalogue emptied.
+// Forgets an earlier start-up so a table can start again, with a new
+// service object.
 void ForgetStartup() {
-    CLog* log = Service();
-    delete log->bizx_file.exchange(nullptr);
-    delete log->bin_file.exchange(nullptr);
-    delete log->log_file.exchange(nullptr);
-    delete log->biz_file.exchange(nullptr);
-    delete log->warning_file.exchange(nullptr);
-    delete log->err_file.exchange(nullptr);
-    log->catalogue.clear();
-    torin_log::sections_seen.store(0);
-    torin_log::startup_done.store(false);
+    torin_log::ResetLogServiceForTests();
 }
 
 std::vector<torin_log::CLogFile*> FileObjects() {
     std::vector<torin_log::CLogFile*> files;
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        files.push_back(Service()->FileOfKind(kind));
+        files.push_back(Service()->files.FileOfKind(kind));
     }
     return files;
 }
@@ -92,7 +85,7 @@ TEST_F(Startup, RunsWhenBothSectionsHaveBeenHandledInEitherOrder) {
         });
         EXPECT_EQ(output, "");
         EXPECT_TRUE(torin_log::startup_done.load());
-        EXPECT_EQ(Service()->catalogue.size(), 1u);
+        EXPECT_EQ(Service()->catalogue.definitions().size(), 1u);
     }
 }
 
@@ -115,7 +108,7 @@ TEST_F(Startup, RunsExactlyOnceHoweverOftenItIsReached) {
     });
     EXPECT_EQ(output, "");
     EXPECT_EQ(FileObjects(), files);
-    ASSERT_EQ(Service()->catalogue.size(), 1u);
+    ASSERT_EQ(Service()->catalogue.definitions().size(), 1u);
     EXPECT_NE(Find(1), nullptr);
 }
 
@@ -147,7 +140,7 @@ TEST_F(Startup, TheHostsInitEntryBeforeTheArgumentsLoadsTheDefaultCatalogue) {
     ASSERT_EQ(GetLogServiceInfo(0, &info), 1);
     output_ = CaptureOutput([&] { EXPECT_EQ(info.init_entry(nullptr, nullptr), 0); });
     EXPECT_EQ(output_, "");
-    EXPECT_STREQ(Service()->catalogue_path.Get(), "log.xml");
+    EXPECT_STREQ(Service()->settings.catalogue_path.Get(), "log.xml");
     EXPECT_NE(Find(5), nullptr);
     EXPECT_EQ(Service()->config_server.load(), GetCfgSvrInstance());
 
@@ -166,11 +159,11 @@ TEST_F(Startup, CreatesTheSixFileObjectsOfTheirKinds) {
     WriteCatalogue("");
     EXPECT_EQ(Start(), 0);
     CLog* log = Service();
-    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->log_file.load()), nullptr);
-    EXPECT_NE(dynamic_cast<torin_log::CBizLogFile*>(log->biz_file.load()), nullptr);
-    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->bizx_file.load()), nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->files.log_file.load()), nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBizLogFile*>(log->files.biz_file.load()), nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->files.bizx_file.load()), nullptr);
     for (torin_log::CLogFile* plain :
-         {log->bin_file.load(), log->err_file.load(), log->warning_file.load()}) {
+         {log->files.bin_file.load(), log->files.err_file.load(), log->files.warning_file.load()}) {
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(dynamic_cast<torin_log::CBaseLogFile*>(plain), nullptr);
         EXPECT_EQ(dynamic_cast<torin_log::CBizLogFile*>(plain), nullptr);
@@ -187,13 +180,13 @@ TEST_F(Startup, WithoutAConfigurationMakerReportsAndKeepsTheFileObjects) {
     torin_config::SetMakerMissing(false);
     EXPECT_EQ(output_, "ERROR[log]: LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n\n");
     for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
-    EXPECT_TRUE(Service()->catalogue.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
     EXPECT_EQ(Service()->config_server.load(), GetCfgSvrInstance());
     // Entered once: no second try, even now that the maker is back.
     output_.clear();
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
 }
 
 TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
@@ -215,7 +208,7 @@ TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
         output_.clear();
         EXPECT_EQ(Start(), -1) << c.cfgfile;
         EXPECT_EQ(output_, c.message);
-        EXPECT_TRUE(Service()->catalogue.empty());
+        EXPECT_TRUE(Service()->catalogue.definitions().empty());
         for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
     }
 }
@@ -240,7 +233,7 @@ TEST_F(Startup, ReadsEveryChildOfTheRootAsADefinition) {
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
     std::vector<int32_t> numbers;
-    for (const auto& [no, definition] : Service()->catalogue) {
+    for (const auto& [no, definition] : Service()->catalogue.definitions()) {
         numbers.push_back(no);
         EXPECT_EQ(definition.no, no);
     }
@@ -285,7 +278,7 @@ TEST_F(Startup, NumbersAndLevelsOfDefinitions) {
     for (const Case& c : cases) events += std::string("<event ") + c.attributes + "/>\n";
     WriteCatalogue(events);
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(Service()->catalogue.size(), std::size(cases));
+    EXPECT_EQ(Service()->catalogue.definitions().size(), std::size(cases));
     for (const Case& c : cases) {
         const EventDefinition* definition = Find(c.no);
         ASSERT_NE(definition, nullptr) << c.attributes;
@@ -302,7 +295,7 @@ TEST_F(Startup, TheFirstDefinitionOfANumberWins) {
         "<event no=\"0\" description=\"zero second\"/>\n");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    ASSERT_EQ(Service()->catalogue.size(), 3u);
+    ASSERT_EQ(Service()->catalogue.definitions().size(), 3u);
     EXPECT_STREQ(Find(7)->description.get(), "first");
     EXPECT_EQ(Find(7)->level, 2);
     EXPECT_STREQ(Find(0)->description.get(), "zero first");
@@ -312,7 +305,7 @@ TEST_F(Startup, AnEmptyRootGivesAnEmptyCatalogue) {
     torin_test::WriteFile("log.xml", "<events version=\"2\" no=\"3\"/>");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.empty());
+    EXPECT_TRUE(Service()->catalogue.definitions().empty());
 }
 
 // ---- the scan of old pieces ----
@@ -337,7 +330,8 @@ TEST_F(StartupScan, RunsAfterTheCatalogueWhenATotalSizeIsConfigured) {
     // keep "no piece yet".
     const uint32_t expected[] = {0, 0, 0, 0, torin_log::kNoPieceNumber, torin_log::kNoPieceNumber};
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_EQ(Service()->sequence[kind], expected[kind]) << kind;
+        EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(Service()->files)[kind], expected[kind])
+            << kind;
     }
 }
 
@@ -346,7 +340,8 @@ TEST_F(StartupScan, DoesNotRunWithoutATotalSize) {
     ConfigureSection("plugin", "<plugin><args max_file_size=\"10\"/></plugin>");
     EXPECT_TRUE(torin_log::startup_done.load());
     EXPECT_TRUE(torin_test::FileExists(kOldDatedFile));
-    for (uint32_t sequence : Service()->sequence) EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
+    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(Service()->files))
+        EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
 }
 
 // The catalogue's failure is reported, and the pieces are scanned all the
@@ -365,7 +360,6 @@ TEST_F(StartupScan, RunsAlsoWithoutACatalogueOrAMaker) {
         ForgetStartup();
         torin_test::WriteFile(kOldDatedFile, "old\n");
         torin_test::WriteFile("log/App-Svr-1-7_3.log", "");
-        for (uint32_t& sequence : Service()->sequence) sequence = torin_log::kNoPieceNumber;
         ConfigureSection("pub", kPub);
         torin_config::SetMakerMissing(c.maker_missing);
         output_ = CaptureOutput(
@@ -373,8 +367,9 @@ TEST_F(StartupScan, RunsAlsoWithoutACatalogueOrAMaker) {
         torin_config::SetMakerMissing(false);
         EXPECT_EQ(output_, c.message);
         EXPECT_FALSE(torin_test::FileExists(kOldDatedFile));
-        EXPECT_EQ(Service()->sequence[torin_log::kKindLog], 3u);
-        EXPECT_EQ(Service()->sequence[torin_log::kKindBiz], 0u);
+        const auto& sequence = torin_log::LogFileSetTestPeer::sequence(Service()->files);
+        EXPECT_EQ(sequence[torin_log::kKindLog], 3u);
+        EXPECT_EQ(sequence[torin_log::kKindBiz], 0u);
         for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
     }
 }

@@ -2,7 +2,7 @@
 // that is redone only when the clock's second changes. It must read as
 // strftime reads the same moment, across every boundary where a cached
 // conversion could go stale, and a date-mode file name must follow it.
-#include "records/time_stamp.h"
+#include "platform/time_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "records/local_time.h"
+#include "platform/local_time.h"
 #include "support/test_environment.h"
 #include "support/writer_fixture.h"
 #include "torin_os/os.h"

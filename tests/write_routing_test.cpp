@@ -78,7 +78,7 @@ class WriteRouting : public WriterTest, public ::testing::WithParamInterface<Rou
                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             }
             case Writer::kBizExceptionToLog:
-                log_->add_biz_ex_to_log.store(true);
+                log_->settings.add_biz_ex_to_log.store(true);
                 [[fallthrough]];
             case Writer::kBizException:
                 return log_->WriteBizException(c.level, "Pay::Commit", 12, "refused", 104,
@@ -95,19 +95,19 @@ TEST_P(WriteRouting, FilesCountersAndResult) {
     const std::string long_text(9000, 'd');
     Define(1001, c.level, "volume %s at %d%%",
            c.condition == Condition::kHeadTooLong ? long_text.c_str() : "Disk full");
-    log_->default_level.store(c.default_level);
-    log_->seperate_err_info.store(c.seperate_err_info);
-    log_->run_phase.store(c.run_phase);
+    log_->settings.default_level.store(c.default_level);
+    log_->settings.seperate_err_info.store(c.seperate_err_info);
+    log_->counters.run_phase.store(c.run_phase);
     switch (c.condition) {
         case Condition::kNormal:
         case Condition::kHeadTooLong:
             break;
         case Condition::kNoLogFile:
-            delete log_->log_file.exchange(nullptr);
-            delete log_->bizx_file.exchange(nullptr);
+            delete log_->files.log_file.exchange(nullptr);
+            delete log_->files.bizx_file.exchange(nullptr);
             break;
         case Condition::kLogUnavailable:
-            log_->first_open_pending.store(false);  // else the process would end
+            log_->files.first_open_pending.store(false);  // else the process would end
             MakeUnopenable(".log");
             MakeUnopenable(".bizx");
             break;
@@ -155,7 +155,8 @@ TEST_P(WriteRouting, FilesCountersAndResult) {
         for (int column = 0; column < 7; ++column) {
             const int level_column = c.level >= 0 && c.level <= 6 ? c.level : 6;
             int expected = c.counted && row == c.run_phase && column == level_column ? 1 : 0;
-            EXPECT_EQ(log_->event_counts[row][column].load(), expected) << row << "," << column;
+            EXPECT_EQ(log_->counters.event_counts[row][column].load(), expected)
+                << row << "," << column;
         }
     }
 }
@@ -410,10 +411,10 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteRouting, ::testing::ValuesIn(kCases),
 
 // The business exception threshold is its own, and signed.
 TEST_F(WriterTest, BizExceptionThreshold) {
-    log_->bizlog_level.store(1);
+    log_->settings.bizlog_level.store(1);
     EXPECT_EQ(log_->WriteBizException(0, "L", 1, "e", 2, "s", 3), 1);
     EXPECT_FALSE(Exists(".bizx"));
-    log_->bizlog_level.store(-3);
+    log_->settings.bizlog_level.store(-3);
     EXPECT_EQ(log_->WriteBizException(-2, "L", 1, "e", 2, "s", 3), 1);
     EXPECT_NE(Read(".bizx").find("            level           = Unknown\n"), std::string::npos);
 }

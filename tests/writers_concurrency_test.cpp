@@ -126,7 +126,7 @@ LogTextArg* Holder(const std::string& text) {
 TEST_F(WriterTest, SixteenThreadsWritingAllKinds) {
     Define(1001, 3, "event %d:%d", "Load", "IO", "None", "Wait");
     Define(1002, 2, "text %s:%s", "Load", "IO", "None", "Wait");
-    log_->seperate_err_info.store(true);
+    log_->settings.seperate_err_info.store(true);
     std::atomic<int> failures{0};
 
     std::vector<std::thread> threads;

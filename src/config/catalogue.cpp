@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "config/number_text.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -24,18 +23,35 @@ void ReadDefinition(ConfigNode* element, EventDefinition* definition) {
 
 }  // namespace
 
-void LoadCatalogue(CLog* log, ConfigNode* root) {
+void EventCatalogue::Load(ConfigNode* root) {
     for (ConfigNode* element = root->GetFirstChild(); element != nullptr;
          element = element->GetNextSibling()) {
         EventDefinition definition;
         ReadDefinition(element, &definition);
-        if (log->catalogue.find(definition.no) != log->catalogue.end()) continue;
+        if (definitions_.find(definition.no) != definitions_.end()) continue;
         try {
-            log->catalogue.emplace(definition.no, std::move(definition));
+            definitions_.emplace(definition.no, std::move(definition));
         } catch (const std::bad_alloc&) {
             return;
         }
     }
+}
+
+const CatalogueEvent* EventCatalogue::Find(int32_t no, CatalogueEvent* view) const {
+    if (!ready_.load(std::memory_order_acquire)) return nullptr;
+    auto found = definitions_.find(no);
+    if (found == definitions_.end()) return nullptr;
+    const EventDefinition& definition = found->second;
+    view->no = definition.no;
+    view->level = definition.level;
+    view->module = definition.module.get();
+    view->description = definition.description.get();
+    view->location = definition.location.get();
+    view->effect = definition.effect.get();
+    view->stratage = definition.stratage.get();
+    view->format = definition.format.get();
+    view->head_cache = &definition.head_cache;
+    return view;
 }
 
 }  // namespace torin_log

@@ -1,6 +1,7 @@
 // Process-wide state of the configuration: which argument sections have been
 // handled, and whether the start-up has been entered. Both are set once and
-// never cleared; any thread may read them.
+// never cleared (only the tests' reset of the service clears them); any
+// thread may read them.
 #ifndef TORIN_LOG_CONFIG_CONFIGURATION_STATE_H
 #define TORIN_LOG_CONFIG_CONFIGURATION_STATE_H
 

@@ -1,11 +1,9 @@
-// CLogIoC::Configure: hands each argument section to its handler and starts
-// the service once both have been handled.
+// Hands each argument section to its handler and tells when both have been
+// handled.
 #include <cstring>
 
 #include "config/configuration_state.h"
 #include "config/sections.h"
-#include "plugin/log_ioc.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -19,23 +17,15 @@ bool SectionIs(const char* section, const char* name) {
 
 }  // namespace
 
-int CLogIoC::Configure(const char* section, ConfigNode* node) {
-    CLog* log = GetLogServiceInstance();
-    // Without a service object (memory ran out) nothing can be configured.
-    if (log == nullptr) return torin::kConfigureError;
-    if (node != nullptr) {
-        int result = torin::kConfigureOk;
-        if (SectionIs(section, "plugin")) {
-            result = ConfigurePluginSection(log, node);
-        } else if (SectionIs(section, "pub")) {
-            result = ConfigurePubSection(log, node);
-        }
-        if (result != torin::kConfigureOk) return result;
-    }
-    // The start-up guards itself: only the first call that gets here with
-    // both sections handled does the work.
-    if (sections_seen.load() == kAllSectionsSeen) InitLogService(nullptr, nullptr);
+int ConfigureSection(const ConfigurationTargets& targets, const char* section, ConfigNode* node) {
+    if (node == nullptr) return torin::kConfigureOk;
+    if (SectionIs(section, "plugin")) return ConfigurePluginSection(targets, node);
+    if (SectionIs(section, "pub")) return ConfigurePubSection(targets, node);
     return torin::kConfigureOk;
+}
+
+bool AllSectionsSeen() {
+    return sections_seen.load() == kAllSectionsSeen;
 }
 
 }  // namespace torin_log

@@ -7,8 +7,6 @@
 #include "config/configuration_state.h"
 #include "config/number_text.h"
 #include "config/sections.h"
-#include "manager/log_manager.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -19,12 +17,12 @@ constexpr int32_t kSmallestTotalSize = 50;      // megabytes
 constexpr int32_t kLargestTotalSize = 2097152;  // megabytes
 constexpr uint32_t kPieceSizeWithTotal = 50 * kMegabyte;
 
-void SetCataloguePath(CLog* log, const char* value) {
+void SetCataloguePath(LogSettings& settings, const char* value) {
     char path[kPathCapacity];
     ComposeCataloguePath(value, path, sizeof(path));
     // A copy that cannot be allocated leaves no path; the start-up then
     // falls back to the default catalogue.
-    log->catalogue_path.Set(path);
+    settings.catalogue_path.Set(path);
 }
 
 // "max_file_size" in megabytes, in 32-bit unsigned arithmetic (4096 and more
@@ -54,13 +52,14 @@ bool IsTrue(const char* value) {
     return ReadDecimal(value) >= 1;
 }
 
-void ApplyArguments(CLog* log, ConfigNode* args) {
-    SetCataloguePath(log, args->GetAttribute("cfgfile"));
+void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
+    LogSettings& settings = targets.settings;
+    SetCataloguePath(settings, args->GetAttribute("cfgfile"));
 
     const char* value = args->GetAttribute("default_level");
-    if (value != nullptr) log->default_level.store(ReadDecimal(value));
+    if (value != nullptr) settings.default_level.store(ReadDecimal(value));
     value = args->GetAttribute("bizlog_level");
-    if (value != nullptr) log->bizlog_level.store(ReadDecimal(value));
+    if (value != nullptr) settings.bizlog_level.store(ReadDecimal(value));
 
     uint32_t max_file_size = 0;
     bool max_file_size_given = false;
@@ -68,24 +67,24 @@ void ApplyArguments(CLog* log, ConfigNode* args) {
     if (value != nullptr) {
         max_file_size = MaxFileSizeBytes(value);
         max_file_size_given = true;
-        log->max_file_size.store(max_file_size);
-        if (log->manager != nullptr) log->manager->is_piece.store(true);
+        settings.max_file_size.store(max_file_size);
+        targets.files.is_piece.store(true);
     }
     value = args->GetAttribute("total_file_size");
     if (value != nullptr) {
         uint32_t total = TotalFileSize(value);
-        log->total_file_size.store(total);
+        settings.total_file_size.store(total);
         if (!max_file_size_given) {
             max_file_size = kPieceSizeWithTotal;
-            log->max_file_size.store(max_file_size);
+            settings.max_file_size.store(max_file_size);
         }
-        log->piece_count.store(PieceCount(total, max_file_size));
+        settings.piece_count.store(PieceCount(total, max_file_size));
     }
 
     value = args->GetAttribute("AddBizExToLog");
-    if (value != nullptr) log->add_biz_ex_to_log.store(IsTrue(value));
+    if (value != nullptr) settings.add_biz_ex_to_log.store(IsTrue(value));
     value = args->GetAttribute("SeperateErrInfo");
-    if (value != nullptr) log->seperate_err_info.store(IsTrue(value));
+    if (value != nullptr) settings.seperate_err_info.store(IsTrue(value));
 }
 
 // A missing "sid" or "fid" is held as an empty text, so the entry's texts are
@@ -94,7 +93,7 @@ OwnedText CopyOrEmpty(const char* text) {
     return CopyText(text != nullptr ? text : "");
 }
 
-void AppendFilterArgument(CLog* log, ConfigNode* filter) {
+void AppendFilterArgument(FilterArgumentList& list, ConfigNode* filter) {
     FilterArgument* argument = new (std::nothrow) FilterArgument;
     if (argument == nullptr) return;
     argument->sid = CopyOrEmpty(filter->GetAttribute("sid"));
@@ -105,21 +104,22 @@ void AppendFilterArgument(CLog* log, ConfigNode* filter) {
         delete argument;
         return;
     }
-    log->filter_arguments.Append(argument);
+    list.Append(argument);
 }
 
 // Every "filter" element after `start` at its level, in document order.
-void ReadFilters(CLog* log, ConfigNode* start) {
+void ReadFilters(FilterArgumentList& list, ConfigNode* start) {
     for (ConfigNode* element = start->GetNextSibling(); element != nullptr;
          element = element->GetNextSibling()) {
         const char* name = element->GetName();
-        if (name != nullptr && std::strcmp(name, "filter") == 0) AppendFilterArgument(log, element);
+        if (name != nullptr && std::strcmp(name, "filter") == 0)
+            AppendFilterArgument(list, element);
     }
 }
 
 }  // namespace
 
-int ConfigurePluginSection(CLog* log, ConfigNode* section) {
+int ConfigurePluginSection(const ConfigurationTargets& targets, ConfigNode* section) {
     ConfigNode* walk_start = section;
     if (section->GetChild("args") != nullptr) {
         // The host is asked twice; only the second answer is used.
@@ -128,10 +128,10 @@ int ConfigurePluginSection(CLog* log, ConfigNode* section) {
             ReportConfigurationError("LOG CONFIG TAG <args> IS MISSED");
             return torin::kConfigureError;
         }
-        ApplyArguments(log, args);
+        ApplyArguments(targets, args);
         walk_start = args;
     }
-    ReadFilters(log, walk_start);
+    ReadFilters(targets.filter_arguments, walk_start);
     sections_seen.fetch_or(kPluginSectionSeen);
     return torin::kConfigureOk;
 }

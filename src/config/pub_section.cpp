@@ -4,8 +4,6 @@
 
 #include "config/configuration_state.h"
 #include "config/sections.h"
-#include "manager/log_manager.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -92,7 +90,7 @@ void MakeFilePrefix(const char* name, char* prefix, size_t capacity) {
 
 }  // namespace
 
-int ConfigurePubSection(CLog* log, ConfigNode* section) {
+int ConfigurePubSection(const ConfigurationTargets& targets, ConfigNode* section) {
     char buffer[kNameCapacity];
     BoundedText name(buffer, sizeof(buffer));
     ConfigNode* args = section->GetChild("Args");
@@ -115,12 +113,10 @@ int ConfigurePubSection(CLog* log, ConfigNode* section) {
 
     // Writers may be formatting with the old texts right now: they hold them
     // through AtomicText readings, and the old versions are freed later.
-    log->app_name.Set(buffer);
-    if (log->manager != nullptr) {
-        char prefix[kFilePrefixMaxLength + 1];
-        MakeFilePrefix(buffer, prefix, sizeof(prefix));
-        log->manager->file_prefix.Set(prefix);
-    }
+    targets.settings.app_name.Set(buffer);
+    char prefix[kFilePrefixMaxLength + 1];
+    MakeFilePrefix(buffer, prefix, sizeof(prefix));
+    targets.files.file_prefix.Set(prefix);
     sections_seen.fetch_or(kPubSectionSeen);
     return torin::kConfigureOk;
 }

@@ -1,40 +1,17 @@
-// InitLogService: the once-only start-up of the service.
+// The once-only start-up of the service: file objects, catalogue, old pieces.
 #include <cstdio>
 #include <new>
 
 #include "config/catalogue.h"
 #include "config/catalogue_path.h"
 #include "config/configuration_state.h"
-#include "plugin/log_service.h"
+#include "config/sections.h"
 
 namespace torin_log {
 
 std::atomic<bool> startup_done{false};
 
 namespace {
-
-// The six file objects, without names; the writers open the files. An
-// object that cannot be allocated stays null.
-struct NewLogFiles {
-    CBaseLogFile* bizx = new (std::nothrow) CBaseLogFile;
-    CLogFile* bin = new (std::nothrow) CLogFile;
-    CBaseLogFile* log = new (std::nothrow) CBaseLogFile;
-    CBizLogFile* biz = new (std::nothrow) CBizLogFile;
-    CLogFile* warning = new (std::nothrow) CLogFile;
-    CLogFile* err = new (std::nothrow) CLogFile;
-};
-
-// Hands the file objects to the writers, which reach the files only from
-// here on.
-void PublishLogFiles(CLog* log, const NewLogFiles& files) {
-    constexpr auto kPublish = std::memory_order_release;
-    log->bizx_file.store(files.bizx, kPublish);
-    log->bin_file.store(files.bin, kPublish);
-    log->log_file.store(files.log, kPublish);
-    log->biz_file.store(files.biz, kPublish);
-    log->warning_file.store(files.warning, kPublish);
-    log->err_file.store(files.err, kPublish);
-}
 
 void ReportMissingCatalogue(const char* path) {
     // The path is cut so that the message keeps its closing bracket.
@@ -45,15 +22,16 @@ void ReportMissingCatalogue(const char* path) {
 
 // Loads the catalogue through the server's maker: 0, or -1 after reporting
 // a missing maker or catalogue.
-int LoadCatalogueOfPath(CLog* log, ConfigServer* server) {
+int LoadCatalogueOfPath(const ConfigurationTargets& targets, ConfigServer* server) {
     ConfigMaker* maker = server != nullptr ? server->GetConfigMaker() : nullptr;
     if (maker == nullptr) {
         ReportConfigurationError("LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n");
         return -1;
     }
-    const char* path = log->catalogue_path.Get();
+    AtomicText& catalogue_path = targets.settings.catalogue_path;
+    const char* path = catalogue_path.Get();
     if (path == nullptr) {
-        log->catalogue_path.Set(kDefaultCataloguePath);
+        catalogue_path.Set(kDefaultCataloguePath);
         path = kDefaultCataloguePath;
     }
     ConfigNode* root = maker->LoadDocument(path, "");
@@ -61,29 +39,29 @@ int LoadCatalogueOfPath(CLog* log, ConfigServer* server) {
         ReportMissingCatalogue(path);
         return -1;
     }
-    LoadCatalogue(log, root);
-    log->catalogue_ready.store(true, std::memory_order_release);
+    targets.catalogue.Load(root);
+    targets.catalogue.MarkReady();
     return 0;
 }
 
 }  // namespace
 
-int InitLogService(void*, void*) {
+bool EnterStartup() {
     // Entered at most once per process, whatever the outcome.
-    if (startup_done.exchange(true)) return 0;
-    CLog* log = GetLogServiceInstance();
-    if (log == nullptr) return -1;
+    return !startup_done.exchange(true);
+}
 
+int StartLogService(const ConfigurationTargets& targets) {
     ConfigServer* server = GetCfgSvrInstance();
-    log->config_server.store(server, std::memory_order_release);
-    const NewLogFiles files;
+    targets.config_server.store(server, std::memory_order_release);
+    const LogFileSet::NewFiles files = LogFileSet::CreateFiles();
     // A catalogue that cannot be loaded is reported; the pieces are still
     // scanned, or numbering would start again at 0 and old dated files stay.
-    const int result = LoadCatalogueOfPath(log, server);
-    if (log->total_file_size.load() != 0) log->ScanOldLogFiles();
+    const int result = LoadCatalogueOfPath(targets, server);
+    if (targets.settings.total_file_size.load() != 0) targets.files.ScanOldLogFiles();
     // Only now do writers find the files: one that came earlier got 3003
     // and never composed a name before the scan resumed the piece numbers.
-    PublishLogFiles(log, files);
+    targets.files.PublishFiles(files);
     return result;
 }
 

@@ -5,10 +5,9 @@
 #include <ctime>
 
 #include "files/log_directory.h"
-#include "manager/log_manager.h"
+#include "files/log_file_set.h"
 #include "platform/file_system.h"
-#include "plugin/log_service.h"
-#include "records/local_time.h"
+#include "platform/local_time.h"
 
 namespace torin_log {
 
@@ -25,27 +24,28 @@ const char* FileExtension(int kind) {
     return kind >= 0 && kind < kFileKindCount ? kExtensions[kind] : "";
 }
 
-bool CLog::ComposeFileName(int kind, bool full) {
-    if (kind < 0 || kind >= kFileKindCount || manager == nullptr) return false;
-    char* name = manager->file_names[kind];
+bool LogFileSet::ComposeFileName(int kind, bool full) {
+    if (kind < 0 || kind >= kFileKindCount) return false;
+    char* name = file_names_[kind];
     const char* extension = kExtensions[kind];
 
     // The prefix is read only when a name is composed: the common case
     // returns before.
-    if (total_file_size.load(std::memory_order_relaxed) != 0) {
+    if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
         if (!full && name[0] != '\0') return false;
-        const AtomicText::Reading file_prefix(manager->file_prefix);
-        const char* prefix = file_prefix.GetOrEmpty();
+        const AtomicText::Reading reading(file_prefix);
+        const char* prefix = reading.GetOrEmpty();
         if (!full) {
-            if (sequence[kind] == kNoPieceNumber) sequence[kind] = 0;
-            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
+            if (sequence_[kind] == kNoPieceNumber) sequence_[kind] = 0;
+            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
             return true;
         }
         // Rollover: the next piece, and the one that leaves the window goes.
-        sequence[kind] = (sequence[kind] + 1) % kNoPieceNumber;
-        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence[kind], extension);
+        sequence_[kind] = (sequence_[kind] + 1) % kNoPieceNumber;
+        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
         uint32_t old_piece =
-            (sequence[kind] - piece_count.load(std::memory_order_relaxed) + kNoPieceNumber) %
+            (sequence_[kind] - limits_.piece_count.load(std::memory_order_relaxed) +
+             kNoPieceNumber) %
             kNoPieceNumber;
         char old_name[kOldPieceNameCapacity];
         std::snprintf(old_name, sizeof(old_name), "%s_%u%s", prefix, old_piece, extension);
@@ -65,18 +65,18 @@ bool CLog::ComposeFileName(int kind, bool full) {
     const struct tm& local = now.local;
     // The whole date is compared: the same day of another month is a new day.
     int32_t date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    if (manager->last_date[kind] != date) {
-        manager->last_date[kind] = date;
-        manager->last_day[kind] = local.tm_mday;
+    if (last_date_[kind] != date) {
+        last_date_[kind] = date;
+        last_day_[kind] = local.tm_mday;
     } else if (!full) {
         return false;
     }
-    const AtomicText::Reading file_prefix(manager->file_prefix);
-    const char* prefix = file_prefix.GetOrEmpty();
+    const AtomicText::Reading reading(file_prefix);
+    const char* prefix = reading.GetOrEmpty();
     char date_text[48];
     std::snprintf(date_text, sizeof(date_text), "%04d-%02d-%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday);
-    if (manager->is_piece.load(std::memory_order_relaxed)) {
+    if (is_piece.load(std::memory_order_relaxed)) {
         std::snprintf(name, kFileNameCapacity, "%10s-%s_%d-%d-%d%s", date_text, prefix,
                       local.tm_hour, local.tm_min, local.tm_sec, extension);
     } else {

@@ -1,6 +1,6 @@
 // File names of the log files: "<date>-<prefix><ext>", with the time of day
 // when pieces are on, or "<prefix>_<piece><ext>" in piece mode, composed by
-// CLog::ComposeFileName.
+// LogFileSet::ComposeFileName.
 #ifndef TORIN_LOG_FILES_FILE_NAME_H
 #define TORIN_LOG_FILES_FILE_NAME_H
 

@@ -7,7 +7,7 @@
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
 #include "platform/stream_write.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/owned_text.h"
 #include "torin_os/os.h"
 
 namespace torin_log {

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "files/log_directory.h"
-#include "manager/log_manager.h"
-#include "plugin/log_service.h"
+#include "files/log_file_set.h"
 
 namespace torin_log {
 
@@ -32,11 +31,11 @@ bool IsFull(const CLogFile& file, uint32_t limit) {
 
 }  // namespace
 
-bool CLog::PrepareFile(int kind) {
+bool LogFileSet::PrepareFile(int kind) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     CLogFile* file = FileOfKind(kind);
     if (file == nullptr) return false;
-    bool full = IsFull(*file, max_file_size.load(std::memory_order_relaxed));
+    bool full = IsFull(*file, limits_.max_file_size.load(std::memory_order_relaxed));
     // The common case ends here, without touching the file system. A file
     // whose open failed is tried again at its next record under the same
     // name: a failure that has passed (a directory in the way, no descriptor
@@ -45,7 +44,7 @@ bool CLog::PrepareFile(int kind) {
     if (!ComposeFileName(kind, full) && file->GetPath() != nullptr) return true;
 
     LogDirectoryPath path;
-    bool built = path.Build(manager->file_names[kind]);
+    bool built = path.Build(file_names_[kind]);
     if (!built) {
         // No usable path: the kind's file counts as not opened, so nothing is
         // written into a file that no longer has the current name.

@@ -6,9 +6,8 @@
 
 #include "files/file_name.h"
 #include "files/log_directory.h"
-#include "manager/log_manager.h"
+#include "files/log_file_set.h"
 #include "platform/file_system.h"
-#include "plugin/log_service.h"
 #include "torin_os/os.h"
 
 namespace torin_log {
@@ -117,8 +116,7 @@ uint32_t ResumedPieceNumber(uint32_t* numbers, int32_t count, uint32_t piece_cou
     return current;
 }
 
-void CLog::ScanOldLogFiles() {
-    if (manager == nullptr) return;
+void LogFileSet::ScanOldLogFiles() {
     // The pattern is "<cwd>/log/*"; without the working directory nothing is
     // scanned and every kind starts at piece 0.
     char pattern[kLogPathCapacity + 1];
@@ -132,9 +130,9 @@ void CLog::ScanOldLogFiles() {
     if (listing == nullptr) return;
     pattern[std::strlen(pattern) - 1] = '\0';  // the directory, ending in the separator
 
-    const AtomicText::Reading file_prefix(manager->file_prefix);
-    const char* prefix = file_prefix.GetOrEmpty();
-    uint32_t window = piece_count.load(std::memory_order_relaxed);
+    const AtomicText::Reading reading(file_prefix);
+    const char* prefix = reading.GetOrEmpty();
+    uint32_t window = limits_.piece_count.load(std::memory_order_relaxed);
     PieceNumberCollector collector(window);
     if (!collector.ok()) {
         TORIN2::CloseDir(listing);
@@ -161,8 +159,8 @@ void CLog::ScanOldLogFiles() {
     TORIN2::CloseDir(listing);
 
     for (int group = 0; group < PieceNumberCollector::kGroupCount; ++group) {
-        sequence[group] = ResumedPieceNumber(collector.Numbers(group), collector.Count(group),
-                                             window, sequence[group]);
+        sequence_[group] = ResumedPieceNumber(collector.Numbers(group), collector.Count(group),
+                                              window, sequence_[group]);
     }
 }
 

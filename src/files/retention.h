@@ -1,4 +1,4 @@
-// The start-up scan of the log directory in piece mode (CLog::ScanOldLogFiles):
+// The start-up scan of the log directory in piece mode (LogFileSet::ScanOldLogFiles):
 // dated files of this application are deleted, and each scanned kind resumes
 // at its newest numbered piece. These are its parts.
 #ifndef TORIN_LOG_FILES_RETENTION_H

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "manager/log_manager.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -14,9 +13,9 @@ constexpr int kScale = 4;
 // The main log's current name, copied under the lock that guards its
 // recomposition, so a name being rewritten is never seen half-written.
 void CopyMainLogName(CLogManager* manager, char (&name)[kFileNameCapacity]) {
-    CBaseLogFile* log_file = manager->owner->log_file.load(std::memory_order_acquire);
+    CBaseLogFile* log_file = manager->files.log_file.load(std::memory_order_acquire);
     TORIN2::CAutoMutex lock(log_file != nullptr ? log_file->mutex : nullptr);
-    std::strncpy(name, manager->file_names[kKindLog], kFileNameCapacity - 1);
+    std::strncpy(name, manager->files.FileName(kKindLog), kFileNameCapacity - 1);
     name[kFileNameCapacity - 1] = '\0';
 }
 
@@ -39,7 +38,7 @@ int SetLevel(CLogManager* manager, ManagementRequest* request, ManagementRespons
     bool present = request->FindField("level") != -1;
     if (present && level >= 0 && level <= 4 && manager->owner != nullptr) {
         response->AddField("result", 'S', 255, kScale);
-        manager->owner->default_level.store(level, std::memory_order_relaxed);
+        manager->options.default_level.store(level, std::memory_order_relaxed);
         response->AddString("OK");
         return 0;
     }
@@ -52,8 +51,7 @@ int SetLevel(CLogManager* manager, ManagementRequest* request, ManagementRespons
 
 int GetLogInfo(CLogManager* manager, ManagementRequest*, ManagementResponse* response) {
     if (manager == nullptr || response == nullptr) return -1;
-    CLog* log = manager->owner;
-    if (log == nullptr) {
+    if (manager->owner == nullptr) {
         response->AddField("error_no", 'S', 255, kScale);
         response->AddField("error_info", 'S', 255, kScale);
         response->AddInt(2);
@@ -78,12 +76,13 @@ int GetLogInfo(CLogManager* manager, ManagementRequest*, ManagementResponse* res
     char name[kFileNameCapacity];
     CopyMainLogName(manager, name);
     response->AddString(name);
-    response->AddInt(log->default_level.load(std::memory_order_relaxed));
-    response->AddInt(log->bizlog_level.load(std::memory_order_relaxed));
-    response->AddString(manager->is_piece.load(std::memory_order_relaxed) ? "true" : "false");
+    response->AddInt(manager->options.default_level.load(std::memory_order_relaxed));
+    response->AddInt(manager->options.bizlog_level.load(std::memory_order_relaxed));
+    response->AddString(manager->files.is_piece.load(std::memory_order_relaxed) ? "true" : "false");
     // No limit is all bits set, which the host sees as -1.
-    response->AddInt(static_cast<int32_t>(log->max_file_size.load(std::memory_order_relaxed)));
-    for (const auto& row : log->event_counts) {
+    response->AddInt(
+        static_cast<int32_t>(manager->limits.max_file_size.load(std::memory_order_relaxed)));
+    for (const auto& row : manager->counters.event_counts) {
         for (int level = 0; level < 5; ++level) {
             response->AddInt(row[level].load(std::memory_order_relaxed));
         }

@@ -11,7 +11,7 @@
 
 #include "files/log_file.h"
 #include "manager/error_log_records.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

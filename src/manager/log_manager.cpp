@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "plugin/log_service.h"
-
 namespace torin_log {
 
-CLogManager::CLogManager(CLog* owner) : owner(owner) {
+CLogManager::CLogManager(ILogService* owner, LogFileSet& files, RecordOptions& options,
+                         const FileSizeLimits& limits, LevelCounters& counters)
+    : owner(owner), files(files), options(options), limits(limits), counters(counters) {
     if (owner != nullptr) owner->AddRef();
     AddCommand(0, GetFuncList, "GetFuncList");
     AddCommand(1, SetLevel, "SetLevel");
@@ -65,7 +65,7 @@ int CLogManager::HandleRequest(ManagementRequest* request, ManagementResponse* r
 }
 
 int CLogManager::OnEvent(int code, int, int) {
-    if (code == 1 && owner != nullptr) owner->run_phase.store(1, std::memory_order_relaxed);
+    if (code == 1 && owner != nullptr) counters.run_phase.store(1, std::memory_order_relaxed);
     return 1;
 }
 

@@ -1,6 +1,6 @@
 // CLogManager: the service's management object. It dispatches management
-// requests by their "function_id" to the six commands, takes the host's start
-// notification, and carries the file-naming state of the log files.
+// requests by their "function_id" to the six commands and takes the host's
+// start notification. The commands reach the parts of the service they use.
 #ifndef TORIN_LOG_MANAGER_LOG_MANAGER_H
 #define TORIN_LOG_MANAGER_LOG_MANAGER_H
 
@@ -8,15 +8,16 @@
 #include <cstdint>
 #include <map>
 
-#include "files/log_file.h"
+#include "files/log_file_set.h"
 #include "manager/error_log_reader.h"
-#include "plugin/atomic_text.h"
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
+#include "records/level_counters.h"
+#include "records/record_options.h"
+#include "torin/log_service.h"
 #include "torin/manager.h"
 
 namespace torin_log {
 
-class CLog;
 class CLogManager;
 
 using CommandHandler = int (*)(CLogManager* manager, ManagementRequest* request,
@@ -27,13 +28,11 @@ struct CommandEntry {
     OwnedText name;
 };
 
-// Longest file name of a kind, and longest file-name prefix (characters).
-inline constexpr size_t kFileNameCapacity = 1024;
-inline constexpr size_t kFilePrefixMaxLength = 127;
-
 class CLogManager final : public IManager {
   public:
-    explicit CLogManager(CLog* owner);
+    // `owner` is the service the manager answers for in QueryInterface.
+    CLogManager(ILogService* owner, LogFileSet& files, RecordOptions& options,
+                const FileSizeLimits& limits, LevelCounters& counters);
 
     int QueryInterface(const char* id, IKnown** object) override;
     int AddRef() override { return 1; }
@@ -49,23 +48,15 @@ class CLogManager final : public IManager {
     CommandHandler FindHandler(uint32_t id) const;
 
     std::map<uint32_t, CommandEntry> commands;
-    CLog* owner;
+    ILogService* owner;
+    // The parts of the service the commands read, and SetLevel changes.
+    LogFileSet& files;
+    RecordOptions& options;
+    const FileSizeLimits& limits;
+    LevelCounters& counters;
     // Reads the error log and the packet file for the query commands, under
     // the lock of biz_file.
     CErrorLogReader error_log_reader;
-
-    // File-naming state. file_names and last_day are indexed by file kind and
-    // only used under the lock of the kind's file group.
-    char file_names[kFileKindCount][kFileNameCapacity] = {};
-    // The application name as it prefixes every file name; replaced by
-    // Configure while writers read it.
-    AtomicText file_prefix{""};
-    int32_t last_day[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
-    // The whole date (yyyymmdd) for which each kind's date-mode name was last
-    // composed, -1 before the first; a new date, not only a new day of the
-    // month, makes a new name.
-    int32_t last_date[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
-    std::atomic<bool> is_piece{false};
 };
 
 // The command handlers, in the order of the command table.

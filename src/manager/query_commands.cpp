@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "manager/log_manager.h"
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -37,14 +36,14 @@ QueryKeys ReadKeys(ManagementRequest* request) {
 }
 
 CBizLogFile* ErrorLogOf(CLogManager* manager) {
-    return manager->owner != nullptr ? manager->owner->biz_file.load(std::memory_order_acquire)
+    return manager->owner != nullptr ? manager->files.biz_file.load(std::memory_order_acquire)
                                      : nullptr;
 }
 
 // The first ten characters of the error log's current name (its date in
 // date mode), or the whole name when it is shorter.
 void CopyErrorLogDate(CLogManager* manager, char (&date)[kDateLength + 1]) {
-    const char* name = manager->file_names[kKindBiz];
+    const char* name = manager->files.FileName(kKindBiz);
     size_t length = strnlen(name, kDateLength);
     std::memcpy(date, name, length);
     date[length] = '\0';
@@ -58,7 +57,7 @@ void CopyErrorLogDate(CLogManager* manager, char (&date)[kDateLength + 1]) {
 void AddPacket(CLogManager* manager, const DetailRecord& record, ManagementResponse* response) {
     const char* packet_file_name = manager->error_log_reader.packet_file_name();
     static const char kNoBytes[1] = {0};
-    CLogFile* bin_file = manager->owner->bin_file.load(std::memory_order_acquire);
+    CLogFile* bin_file = manager->files.bin_file.load(std::memory_order_acquire);
     const char* open_path = bin_file != nullptr ? bin_file->GetPath() : nullptr;
     const bool named_file = open_path != nullptr && packet_file_name != nullptr &&
                             std::strcmp(open_path, packet_file_name) == 0;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "manager/log_manager.h"
 #include "platform/event_log.h"
 #include "platform/fork_handlers.h"
 #include "plugin/log_service.h"
@@ -40,13 +39,13 @@ void PrepareFork() {
     CLog* log = ExistingLogService();
     if (log != nullptr) {
         for (int kind = 0; kind < kFileKindCount; ++kind) {
-            CLogFile* file = log->FileOfKind(kind);
+            CLogFile* file = log->files.FileOfKind(kind);
             if (file != nullptr) Hold(file->mutex);
         }
         if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
-        held_texts[0] = &log->app_name;
-        held_texts[1] = &log->catalogue_path;
-        held_texts[2] = log->manager != nullptr ? &log->manager->file_prefix : nullptr;
+        held_texts[0] = &log->settings.app_name;
+        held_texts[1] = &log->settings.catalogue_path;
+        held_texts[2] = &log->files.file_prefix;
         for (AtomicText* text : held_texts) {
             if (text != nullptr) text->HoldForFork();
         }

@@ -27,4 +27,16 @@ int CLogIoC::QueryInterface(const char* id, IKnown** object) {
     return 0;
 }
 
+int CLogIoC::Configure(const char* section, ConfigNode* node) {
+    CLog* log = GetLogServiceInstance();
+    // Without a service object (memory ran out) nothing can be configured.
+    if (log == nullptr) return torin::kConfigureError;
+    const int result = ConfigureSection(log->ConfigurationParts(), section, node);
+    if (result != torin::kConfigureOk) return result;
+    // The start-up guards itself: only the first call that gets here with
+    // both sections handled does the work.
+    if (AllSectionsSeen()) InitLogService(nullptr, nullptr);
+    return torin::kConfigureOk;
+}
+
 }  // namespace torin_log

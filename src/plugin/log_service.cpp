@@ -7,7 +7,6 @@
 #include "manager/log_manager.h"
 #include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
-#include "records/filter.h"
 
 namespace torin_log {
 
@@ -20,45 +19,24 @@ std::mutex creation_mutex;
 
 }  // namespace
 
-FilterArgumentList::~FilterArgumentList() {
-    FilterArgument* argument = head_.load(std::memory_order_relaxed);
-    while (argument != nullptr) {
-        FilterArgument* next = argument->next.load(std::memory_order_relaxed);
-        delete argument;
-        argument = next;
-    }
-}
-
-void FilterArgumentList::Append(FilterArgument* argument) {
-    if (tail_ == nullptr) {
-        head_.store(argument, std::memory_order_release);
-    } else {
-        tail_->next.store(argument, std::memory_order_release);
-    }
-    tail_ = argument;
-}
-
 CLog::CLog() {
     // Objects created below reach the service through the process-wide
     // pointer, so it is set before construction ends.
     the_service.store(this, std::memory_order_release);
     RegisterForkGuard();
     filter_set = new (std::nothrow) CFilter;
-    manager = new (std::nothrow) CLogManager(this);
+    manager = new (std::nothrow) CLogManager(this, files, settings, settings, counters);
     if (manager != nullptr) manager->AddRef();
     ioc = new (std::nothrow) CLogIoC;
     if (ioc != nullptr) ioc->AddRef();
 }
 
 CLog::~CLog() {
+    // Only a test destroys the service: the next call creates a new one.
+    CLog* self = this;
+    the_service.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     delete filter_set;
     filter_set = nullptr;
-    delete log_file.exchange(nullptr);
-    delete biz_file.exchange(nullptr);
-    delete bin_file.exchange(nullptr);
-    delete bizx_file.exchange(nullptr);
-    delete err_file.exchange(nullptr);
-    delete warning_file.exchange(nullptr);
     // Release frees nothing: the management and argument objects stay alive.
     if (manager != nullptr) manager->Release();
     if (ioc != nullptr) ioc->Release();
@@ -79,25 +57,6 @@ int CLog::QueryInterface(const char* id, IKnown** object) {
         return 1;
     }
     return 0;
-}
-
-CLogFile* CLog::FileOfKind(int kind) const {
-    switch (kind) {
-        case kKindLog:
-            return log_file.load(std::memory_order_acquire);
-        case kKindBiz:
-            return biz_file.load(std::memory_order_acquire);
-        case kKindBin:
-            return bin_file.load(std::memory_order_acquire);
-        case kKindBizx:
-            return bizx_file.load(std::memory_order_acquire);
-        case kKindErr:
-            return err_file.load(std::memory_order_acquire);
-        case kKindWarning:
-            return warning_file.load(std::memory_order_acquire);
-        default:
-            return nullptr;
-    }
 }
 
 CLog* ExistingLogService() {
@@ -122,6 +81,13 @@ CLog* GetLogServiceInstance() {
     service = new (std::nothrow) CLog;
     if (service == nullptr) the_service.store(nullptr, std::memory_order_release);
     return service;
+}
+
+int InitLogService(void*, void*) {
+    if (!EnterStartup()) return 0;
+    CLog* log = GetLogServiceInstance();
+    if (log == nullptr) return -1;
+    return StartLogService(log->ConfigurationParts());
 }
 
 }  // namespace torin_log

@@ -1,23 +1,23 @@
 // Business error records: the packet, when there is one, to ".bin", the
 // record to ".biz".
-#include "plugin/log_service.h"
+#include "platform/time_stamp.h"
 #include "records/record_layout.h"
-#include "records/time_stamp.h"
+#include "records/record_writer.h"
 #include "records/write_step.h"
 
 namespace torin_log {
 
-int CLog::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
+int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
     if (info == nullptr) return torin::kWriteNothing;
     // Before start-up there is no error log to write to, nor a lock.
-    CBizLogFile* error_log = biz_file.load(std::memory_order_acquire);
+    CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) return torin::kWriteNothing;
 
-    WriteStep step(*this, *error_log);
+    WriteStep step(files_, options_, *error_log);
     if (!step.PrepareErrorLog()) return torin::kWriteNothing;
     const std::string_view time_stamp = CurrentTimeStampLine();
 
-    const AtomicText::Reading name(app_name);
+    const AtomicText::Reading name(options_.app_name);
     BizErrorFields fields{};
     fields.info = info;
     fields.app_name = name.GetOrEmpty();
@@ -29,12 +29,12 @@ int CLog::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
         fields.packet_length = length;
         fields.packet_location = step.WritePacket(bytes, length);
     }
-    CLogFile* packet_file = bin_file.load(std::memory_order_acquire);
+    CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
     fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
     const size_t record_length =
-        LayOutBizError(record_buffer, sizeof(record_buffer), time_stamp, fields);
-    return WriteStep::WriteWhole(*error_log, record_buffer, record_length) ? torin::kWriteOk
-                                                                           : torin::kWriteNothing;
+        LayOutBizError(record_buffer_, sizeof(record_buffer_), time_stamp, fields);
+    return WriteStep::WriteWhole(*error_log, record_buffer_, record_length) ? torin::kWriteOk
+                                                                            : torin::kWriteNothing;
 }
 
 }  // namespace torin_log

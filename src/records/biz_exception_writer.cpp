@@ -1,24 +1,25 @@
 // Business exception records: to ".bizx", or to the main log in an
 // event-like form when the option asks for it. The record is formatted
 // before the lock is taken.
-#include "plugin/log_service.h"
+#include "platform/time_stamp.h"
 #include "records/level_names.h"
 #include "records/record_layout.h"
-#include "records/time_stamp.h"
+#include "records/record_writer.h"
 #include "records/write_step.h"
 
 namespace torin_log {
 
-int CLog::WriteBizException(int level, const char* location, int err_no, const char* err_info,
-                            int sys_err_no, const char* sys_err_info, int function_id) {
-    if (level < bizlog_level.load(std::memory_order_relaxed)) return torin::kWriteOk;
+int RecordWriter::WriteBizException(int level, const char* location, int err_no,
+                                    const char* err_info, int sys_err_no, const char* sys_err_info,
+                                    int function_id) {
+    if (level < options_.bizlog_level.load(std::memory_order_relaxed)) return torin::kWriteOk;
     if (level > torin::kLevelUnknown) level = torin::kLevelUnknown;
-    const bool to_main_log = add_biz_ex_to_log.load(std::memory_order_relaxed);
-    CBaseLogFile* file = to_main_log ? log_file.load(std::memory_order_acquire)
-                                     : bizx_file.load(std::memory_order_acquire);
+    const bool to_main_log = options_.add_biz_ex_to_log.load(std::memory_order_relaxed);
+    CBaseLogFile* file = to_main_log ? files_.log_file.load(std::memory_order_acquire)
+                                     : files_.bizx_file.load(std::memory_order_acquire);
     if (file == nullptr) return torin::kWriteNoFile;
 
-    const AtomicText::Reading name(app_name);
+    const AtomicText::Reading name(options_.app_name);
     BizExceptionFields fields{};
     fields.level = level;
     fields.location = location;
@@ -34,7 +35,7 @@ int CLog::WriteBizException(int level, const char* location, int err_no, const c
                               ? LayOutBizExceptionEvent(buffer, sizeof(buffer), time_stamp, fields)
                               : LayOutBizException(buffer, sizeof(buffer), time_stamp, fields);
 
-    WriteStep step(*this, *file);
+    WriteStep step(files_, options_, *file);
     if (to_main_log) {
         if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
         return step.WriteToMainLog(*file, buffer, length, level);

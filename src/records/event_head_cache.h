@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

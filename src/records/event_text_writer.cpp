@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "records/event_writer.h"
+#include "records/record_writer.h"
 #include "records/text_format.h"
 
 namespace torin_log {
@@ -69,12 +69,12 @@ class TextMessage final : public EventMessage {
 
 }  // namespace
 
-int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
-                         LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
-                         LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
-    TextHolders holders({a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
+int RecordWriter::WriteEventTexts(const char* location, int32_t event_no,
+                                  const CatalogueEvent* definition,
+                                  LogTextArg* const (&texts)[kTextArgumentCount]) {
+    TextHolders holders(texts);
     TextMessage message(holders);
-    return WriteCatalogueEvent(*this, location, event_no, message);
+    return WriteCatalogueEvent(location, event_no, definition, message);
 }
 
 }  // namespace torin_log

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/log_service.h"
+#include "records/event_head_cache.h"
 
 namespace torin_log {
 
@@ -27,8 +27,20 @@ class EventMessage {
     ~EventMessage() = default;
 };
 
-// Writes catalogue event `event_no` to the main log. 1, 0, 3001, 3003, 3007.
-int WriteCatalogueEvent(CLog& log, const char* location, int32_t event_no, EventMessage& message);
+// One catalogue event as the writers read it. The catalogue (config/) owns
+// the texts and the cache; the head cache is used and changed only under the
+// lock of the main log.
+struct CatalogueEvent {
+    int32_t no = 0;
+    int32_t level = 0;
+    const char* module = nullptr;
+    const char* description = nullptr;
+    const char* location = nullptr;
+    const char* effect = nullptr;
+    const char* stratage = nullptr;
+    const char* format = nullptr;
+    EventHeadCache* head_cache = nullptr;
+};
 
 }  // namespace torin_log
 

@@ -1,11 +1,9 @@
-// The filter set and the service operations that fill it.
+// The filter set and the list of filter arguments from the configuration.
 #include "records/filter.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "plugin/log_service.h"
 
 namespace torin_log {
 
@@ -92,26 +90,33 @@ int CFilter::Insert(const char* name, IKnown* object, uint32_t mask) {
     return 1;
 }
 
-FilterArgument* CLog::FindFilterArgument(const char* fid) {
+FilterArgumentList::~FilterArgumentList() {
+    FilterArgument* argument = head_.load(std::memory_order_relaxed);
+    while (argument != nullptr) {
+        FilterArgument* next = argument->next.load(std::memory_order_relaxed);
+        delete argument;
+        argument = next;
+    }
+}
+
+void FilterArgumentList::Append(FilterArgument* argument) {
+    if (tail_ == nullptr) {
+        head_.store(argument, std::memory_order_release);
+    } else {
+        tail_->next.store(argument, std::memory_order_release);
+    }
+    tail_ = argument;
+}
+
+FilterArgument* FilterArgumentList::Find(const char* fid) const {
     if (fid == nullptr) return nullptr;
-    for (FilterArgument* argument = filter_arguments.first(); argument != nullptr;
+    for (FilterArgument* argument = first(); argument != nullptr;
          argument = argument->next.load(std::memory_order_acquire)) {
         if (argument->fid != nullptr && std::strcmp(argument->fid.get(), fid) == 0) {
             return argument;
         }
     }
     return nullptr;
-}
-
-int CLog::RegisterFilter(IKnown* filter, const char* fid) {
-    FilterArgument* argument = FindFilterArgument(fid);
-    if (argument == nullptr || filter_set == nullptr || filter == nullptr) return 0;
-    return filter_set->Insert(argument->fid.get(), filter, static_cast<uint32_t>(argument->mode));
-}
-
-int CLog::AddFilter(const char* name, IKnown* filter, uint32_t mask) {
-    if (filter_set == nullptr) return 0;
-    return filter_set->Insert(name, filter, mask);
 }
 
 }  // namespace torin_log

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "plugin/owned_text.h"
+#include "platform/owned_text.h"
 
 namespace torin_log {
 

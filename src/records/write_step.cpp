@@ -26,14 +26,14 @@ bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
 }
 
 bool WriteStep::PrepareErrorLog() {
-    if (log_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
+    if (files_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
         return false;
     }
     return Prepare(kKindBiz);
 }
 
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
-    CLogFile* packet_file = log_.bin_file.load(std::memory_order_acquire);
+    CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
     if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
     // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
     // the size itself does not.
@@ -49,7 +49,7 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
 int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
                               int32_t copy_level) {
     int result = WriteWhole(main_log, record, length) ? torin::kWriteOk : torin::kWriteShort;
-    if (!log_.seperate_err_info.load(std::memory_order_relaxed)) return result;
+    if (!options_.seperate_err_info.load(std::memory_order_relaxed)) return result;
     int copy_kind;
     if (copy_level == torin::kLevelError) {
         copy_kind = kKindErr;
@@ -58,7 +58,7 @@ int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t len
     } else {
         return result;
     }
-    CLogFile* copy_file = log_.FileOfKind(copy_kind);
+    CLogFile* copy_file = files_.FileOfKind(copy_kind);
     if (copy_file == nullptr || !Prepare(copy_kind)) return result;
     if (!WriteWhole(*copy_file, record, length)) result = torin::kWriteShort;
     return result;

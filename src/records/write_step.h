@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/log_file.h"
-#include "plugin/log_service.h"
+#include "files/log_file_set.h"
+#include "records/record_options.h"
 
 namespace torin_log {
 
@@ -21,12 +21,13 @@ class WriteStep {
   public:
     // Takes the lock of `group_file`, the main file of the record's group
     // (log_file, biz_file or bizx_file).
-    WriteStep(CLog& log, CLogFile& group_file) : log_(log), lock_(group_file.mutex) {}
+    WriteStep(LogFileSet& files, const RecordOptions& options, CLogFile& group_file)
+        : files_(files), options_(options), lock_(group_file.mutex) {}
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
 
     // The file-ready check of `kind`: false when the file cannot be written.
-    bool Prepare(int kind) { return log_.PrepareFile(kind); }
+    bool Prepare(int kind) { return files_.PrepareFile(kind); }
 
     // The packet file and then the error log made ready, for the error
     // records. A packet file object that does not exist is passed over (no
@@ -61,7 +62,8 @@ class WriteStep {
     static constexpr int32_t kNoCopy = -1;
 
   private:
-    CLog& log_;
+    LogFileSet& files_;
+    const RecordOptions& options_;
     TORIN2::CAutoMutex lock_;
 };
 

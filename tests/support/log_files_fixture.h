@@ -1,5 +1,6 @@
-// A service whose six file objects exist (unopened), with files named for
-// "App-Svr-1-7", for the tests of naming, rollover and retention.
+// A service started as a host starts it, in date mode: its six file objects
+// exist (unopened) and files are named for "App-Svr-1-7". For the tests of
+// naming, rollover and retention.
 #ifndef TORIN_TESTS_SUPPORT_LOG_FILES_FIXTURE_H
 #define TORIN_TESTS_SUPPORT_LOG_FILES_FIXTURE_H
 

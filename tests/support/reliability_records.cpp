@@ -104,7 +104,8 @@ torin_log::CLog* StartReliabilityService(const std::string& extra_args) {
         return nullptr;
     }
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    if (log == nullptr || log->log_file.load() == nullptr || log->catalogue.size() != 2) {
+    if (log == nullptr || log->files.log_file.load() == nullptr ||
+        log->catalogue.definitions().size() != 2) {
         return nullptr;
     }
     return log;

@@ -1,19 +1,26 @@
 #include "support/writer_fixture.h"
 
-#include "manager/log_manager.h"
-#include "support/log_file_objects.h"
+#include "support/service_reset.h"
 
 namespace torin_test {
 
 WriterTest::WriterTest() {
-    log_ = torin_log::GetLogServiceInstance();
-    if (log_ == nullptr) {
-        ADD_FAILURE() << "no service object";
-        return;
-    }
-    CreateLogFileObjects(log_);
-    log_->app_name.Set(kWriterAppName);
-    if (log_->manager != nullptr) log_->manager->file_prefix.Set(kWriterAppName);
+    Start();
+}
+
+void WriterTest::Start() {
+    torin_log::ResetLogServiceForTests();
+    HostStart start;  // "App-Svr-1-7"
+    start.events = events_;
+    std::string error;
+    log_ = StartServiceAsHost(start, &error);
+    if (log_ == nullptr) ADD_FAILURE() << error;
+}
+
+const char* WriterTest::Keep(const char* text) {
+    if (text == nullptr) return nullptr;
+    texts_.emplace_back(text);
+    return texts_.back().c_str();
 }
 
 std::string WriterTest::FileName(const std::string& extension) {
@@ -34,15 +41,16 @@ bool WriterTest::Exists(const std::string& extension) const {
 
 void WriterTest::Define(int no, int level, const char* format, const char* description,
                         const char* module, const char* effect, const char* stratage) {
-    torin_log::EventDefinition& definition = log_->catalogue[no];
-    definition.no = no;
-    definition.level = level;
-    definition.format = torin_log::CopyText(format);
-    definition.description = torin_log::CopyText(description);
-    definition.module = torin_log::CopyText(module);
-    definition.effect = torin_log::CopyText(effect);
-    definition.stratage = torin_log::CopyText(stratage);
-    log_->catalogue_ready.store(true);
+    CatalogueEntry event;
+    event.no = no;
+    event.level = level;
+    event.format = Keep(format);
+    event.description = Keep(description);
+    event.module = Keep(module);
+    event.effect = Keep(effect);
+    event.stratage = Keep(stratage);
+    events_.push_back(event);
+    Start();
 }
 
 }  // namespace torin_test

@@ -1,4 +1,4 @@
-#include "plugin/atomic_text.h"
+#include "platform/atomic_text.h"
 
 #include <cstdlib>
 #include <cstring>

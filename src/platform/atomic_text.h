@@ -16,8 +16,8 @@
 //
 // Setting the text it already holds keeps the current version, so a host
 // that hands the same section again does not replace it.
-#ifndef TORIN_LOG_PLUGIN_ATOMIC_TEXT_H
-#define TORIN_LOG_PLUGIN_ATOMIC_TEXT_H
+#ifndef TORIN_LOG_PLATFORM_ATOMIC_TEXT_H
+#define TORIN_LOG_PLATFORM_ATOMIC_TEXT_H
 
 #include <atomic>
 #include <cstddef>

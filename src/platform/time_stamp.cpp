@@ -1,8 +1,8 @@
-#include "records/time_stamp.h"
+#include "platform/time_stamp.h"
 
 #include <cstdio>
 
-#include "records/local_time.h"
+#include "platform/local_time.h"
 
 namespace torin_log {
 

@@ -1,4 +1,4 @@
-#include "records/local_time.h"
+#include "platform/local_time.h"
 
 #include <limits>
 

@@ -4,12 +4,12 @@
 // the service's clock and reuses the result, time-stamp line included,
 // within that second. A change of the time zone therefore shows from the
 // next second of the clock on.
-#ifndef TORIN_LOG_RECORDS_LOCAL_TIME_H
-#define TORIN_LOG_RECORDS_LOCAL_TIME_H
+#ifndef TORIN_LOG_PLATFORM_LOCAL_TIME_H
+#define TORIN_LOG_PLATFORM_LOCAL_TIME_H
 
 #include <ctime>
 
-#include "records/time_stamp.h"
+#include "platform/time_stamp.h"
 
 namespace torin_log {
 

@@ -1,7 +1,7 @@
 // The time-stamp line that begins every record: "[YYYY-MM-DD hh:mm:ss]" and a
 // line feed, in local time.
-#ifndef TORIN_LOG_RECORDS_TIME_STAMP_H
-#define TORIN_LOG_RECORDS_TIME_STAMP_H
+#ifndef TORIN_LOG_PLATFORM_TIME_STAMP_H
+#define TORIN_LOG_PLATFORM_TIME_STAMP_H
 
 #include <cstddef>
 #include <ctime>

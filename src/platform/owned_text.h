@@ -1,7 +1,7 @@
 // Owned, heap-allocated NUL-terminated texts. A copy that cannot be allocated
 // is null; callers test for it instead of catching exceptions.
-#ifndef TORIN_LOG_PLUGIN_OWNED_TEXT_H
-#define TORIN_LOG_PLUGIN_OWNED_TEXT_H
+#ifndef TORIN_LOG_PLATFORM_OWNED_TEXT_H
+#define TORIN_LOG_PLATFORM_OWNED_TEXT_H
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,56 @@
+#include "files/log_file_set.h"
+
+#include <new>
+
+namespace torin_log {
+
+LogFileSet::~LogFileSet() {
+    delete log_file.exchange(nullptr);
+    delete biz_file.exchange(nullptr);
+    delete bin_file.exchange(nullptr);
+    delete bizx_file.exchange(nullptr);
+    delete err_file.exchange(nullptr);
+    delete warning_file.exchange(nullptr);
+}
+
+LogFileSet::NewFiles LogFileSet::CreateFiles() {
+    NewFiles files;
+    files.bizx = new (std::nothrow) CBaseLogFile;
+    files.bin = new (std::nothrow) CLogFile;
+    files.log = new (std::nothrow) CBaseLogFile;
+    files.biz = new (std::nothrow) CBizLogFile;
+    files.warning = new (std::nothrow) CLogFile;
+    files.err = new (std::nothrow) CLogFile;
+    return files;
+}
+
+void LogFileSet::PublishFiles(const NewFiles& files) {
+    constexpr auto kPublish = std::memory_order_release;
+    bizx_file.store(files.bizx, kPublish);
+    bin_file.store(files.bin, kPublish);
+    log_file.store(files.log, kPublish);
+    biz_file.store(files.biz, kPublish);
+    warning_file.store(files.warning, kPublish);
+    err_file.store(files.err, kPublish);
+}
+
+CLogFile* LogFileSet::FileOfKind(int kind) const {
+    switch (kind) {
+        case kKindLog:
+            return log_file.load(std::memory_order_acquire);
+        case kKindBiz:
+            return biz_file.load(std::memory_order_acquire);
+        case kKindBin:
+            return bin_file.load(std::memory_order_acquire);
+        case kKindBizx:
+            return bizx_file.load(std::memory_order_acquire);
+        case kKindErr:
+            return err_file.load(std::memory_order_acquire);
+        case kKindWarning:
+            return warning_file.load(std::memory_order_acquire);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace torin_log

@@ -1,0 +1,106 @@
+// LogFileSet: the six log-file objects of the service and the state that
+// names them (current names, piece numbers, dates), with the file-ready check
+// every writer runs before it writes.
+//
+// The file-object pointers are published once by PublishFiles (the start-up)
+// and read by writers without a lock. Everything else is used under the lock
+// of the kind's file group (see log_file.h), or by the start-up scan before
+// any writer runs.
+#ifndef TORIN_LOG_FILES_LOG_FILE_SET_H
+#define TORIN_LOG_FILES_LOG_FILE_SET_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "files/log_file.h"
+#include "platform/atomic_text.h"
+
+namespace torin_log {
+
+inline constexpr uint32_t kNoPieceNumber = 0x200000;  // also the wrap of piece numbers
+inline constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
+// Longest file name of a kind, and longest file-name prefix (characters).
+inline constexpr size_t kFileNameCapacity = 1024;
+inline constexpr size_t kFilePrefixMaxLength = 127;
+
+// The size settings the file set obeys. The configuration owns them and
+// changes them while writers run; the file set only reads them.
+struct FileSizeLimits {
+    std::atomic<uint32_t> max_file_size{kNoSizeLimit};
+    std::atomic<uint32_t> total_file_size{0};  // megabytes; 0: date mode
+    std::atomic<uint32_t> piece_count{0};
+};
+
+class LogFileSet {
+  public:
+    explicit LogFileSet(const FileSizeLimits& limits) : limits_(limits) {}
+    ~LogFileSet();
+    LogFileSet(const LogFileSet&) = delete;
+    LogFileSet& operator=(const LogFileSet&) = delete;
+
+    // The six file objects, without names; the writers open the files. An
+    // object that cannot be allocated stays null. Writers reach them only
+    // once PublishFiles has handed them over.
+    struct NewFiles {
+        CBaseLogFile* bizx;
+        CLogFile* bin;
+        CBaseLogFile* log;
+        CBizLogFile* biz;
+        CLogFile* warning;
+        CLogFile* err;
+    };
+    static NewFiles CreateFiles();
+    // Hands `files` to the writers (the start-up, once the scan has set the
+    // piece numbers the names are composed from).
+    void PublishFiles(const NewFiles& files);
+    // True when the file of `kind` may be written now (opened, reopened or
+    // rolled over as needed). Called under the lock of the kind's group.
+    bool PrepareFile(int kind);
+    // Recomposes the current name of `kind` when needed; true when it changed.
+    bool ComposeFileName(int kind, bool full);
+    // Start-up scan of the log directory in piece mode.
+    void ScanOldLogFiles();
+    // The file object of `kind`, or null (before start-up or for a bad kind).
+    CLogFile* FileOfKind(int kind) const;
+    // The size settings this set obeys.
+    const FileSizeLimits& limits() const { return limits_; }
+    // The current name of `kind` ("" before its first); read under the lock
+    // of the kind's group.
+    const char* FileName(int kind) const { return file_names_[kind]; }
+
+    std::atomic<CLogFile*> bin_file{nullptr};
+    std::atomic<CBaseLogFile*> log_file{nullptr};
+    std::atomic<CBizLogFile*> biz_file{nullptr};
+    std::atomic<CBaseLogFile*> bizx_file{nullptr};
+    std::atomic<CLogFile*> err_file{nullptr};
+    std::atomic<CLogFile*> warning_file{nullptr};
+
+    // The application name as it prefixes every file name; replaced by
+    // Configure while writers read it.
+    AtomicText file_prefix{""};
+    // Piece names in date mode (a "max_file_size" was configured).
+    std::atomic<bool> is_piece{false};
+    // True until the first file of the process has been opened: failing
+    // that one ends the process.
+    std::atomic<bool> first_open_pending{true};
+
+  private:
+    friend struct LogFileSetTestPeer;  // tests/support/log_file_set_peer.h
+
+    const FileSizeLimits& limits_;
+    // Current piece number per file kind.
+    uint32_t sequence_[kFileKindCount] = {kNoPieceNumber, kNoPieceNumber, kNoPieceNumber,
+                                          kNoPieceNumber, kNoPieceNumber, kNoPieceNumber};
+    // Current name per file kind.
+    char file_names_[kFileKindCount][kFileNameCapacity] = {};
+    int32_t last_day_[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
+    // The whole date (yyyymmdd) for which each kind's date-mode name was last
+    // composed, -1 before the first; a new date, not only a new day of the
+    // month, makes a new name.
+    int32_t last_date_[kFileKindCount] = {-1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace torin_log
+
+#endif

@@ -1,0 +1,66 @@
+// The writes and filter calls of ILogService, handed to the parts that do
+// them: the catalogue finds the event, the record writer writes it.
+#include "plugin/log_service.h"
+
+namespace torin_log {
+
+int CLog::WriteEvent(const char* location, int event_no, ...) {
+    CatalogueEvent view;
+    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
+    va_list values;
+    va_start(values, event_no);
+    const int result = writer_.WriteEventValues(location, event_no, definition, &values);
+    va_end(values);
+    return result;
+}
+
+int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
+                         LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
+                         LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
+    CatalogueEvent view;
+    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
+    return writer_.WriteEventTexts(location, event_no, definition,
+                                   {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
+}
+
+int CLog::WriteSysError(RequestPacket* packet, const char* location, int err_no,
+                        const char* err_info, int sys_err_no, const char* sys_err_info) {
+    if (packet == nullptr) return torin::kWriteNothing;
+    PacketPart* part = packet->GetPart(5);
+    const int function_id = part != nullptr ? part->GetIntAt(0) : 0;
+    int length = 0;
+    const void* bytes = packet->GetBytes(&length);
+    if (bytes == nullptr) return torin::kWriteNothing;
+    return writer_.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
+                                     sys_err_no, sys_err_info);
+}
+
+int CLog::WriteSysErrorData(const void* bytes, int length, int function_id, const char* location,
+                            int err_no, const char* err_info, int sys_err_no,
+                            const char* sys_err_info) {
+    return writer_.WriteSysErrorData(bytes, length, function_id, location, err_no, err_info,
+                                     sys_err_no, sys_err_info);
+}
+
+int CLog::WriteBizException(int level, const char* location, int err_no, const char* err_info,
+                            int sys_err_no, const char* sys_err_info, int function_id) {
+    return writer_.WriteBizException(level, location, err_no, err_info, sys_err_no, sys_err_info,
+                                     function_id);
+}
+
+int CLog::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
+    return writer_.WriteBizError(packet, info);
+}
+
+int CLog::RegisterFilter(IKnown* filter, const char* fid) {
+    FilterArgument* argument = FindFilterArgument(fid);
+    if (argument == nullptr || filter_set == nullptr || filter == nullptr) return 0;
+    return filter_set->Insert(argument->fid.get(), filter, static_cast<uint32_t>(argument->mode));
+}
+
+int CLog::AddFilter(const char* name, IKnown* filter, uint32_t mask) {
+    if (filter_set == nullptr) return 0;
+    return filter_set->Insert(name, filter, mask);
+}
+
+}  // namespace torin_log

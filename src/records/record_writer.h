@@ -1,0 +1,62 @@
+// RecordWriter: the record writers of the service, over the parts they use:
+// the log-file set they write into, the options they obey and the level
+// counters they count events in.
+#ifndef TORIN_LOG_RECORDS_RECORD_WRITER_H
+#define TORIN_LOG_RECORDS_RECORD_WRITER_H
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "files/log_file_set.h"
+#include "records/event_writer.h"
+#include "records/level_counters.h"
+#include "records/record_options.h"
+#include "records/text_format.h"
+#include "torin/log_service.h"
+
+namespace torin_log {
+
+inline constexpr size_t kRecordBufferSize = 20000;  // system and business error records
+inline constexpr size_t kEventBufferSize = 8096;    // events and business exceptions
+
+class RecordWriter {
+  public:
+    RecordWriter(LogFileSet& files, const RecordOptions& options, LevelCounters& counters)
+        : files_(files), options_(options), counters_(counters) {}
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // The ILogService writes; `definition` is the catalogue's event
+    // `event_no`, or null when the catalogue has none (or is not loaded).
+    int WriteEventValues(const char* location, int32_t event_no, const CatalogueEvent* definition,
+                         va_list* values);
+    int WriteEventTexts(const char* location, int32_t event_no, const CatalogueEvent* definition,
+                        LogTextArg* const (&texts)[kTextArgumentCount]);
+    int WriteSysErrorData(const void* bytes, int length, int function_id, const char* location,
+                          int err_no, const char* err_info, int sys_err_no,
+                          const char* sys_err_info);
+    int WriteBizError(RequestPacket* packet, BizErrorInfo* info);
+    int WriteBizException(int level, const char* location, int err_no, const char* err_info,
+                          int sys_err_no, const char* sys_err_info, int function_id);
+
+    // Writes catalogue event `event_no` to the main log, its Message line made
+    // by `message`. 1, 0, 3001, 3003, 3007.
+    int WriteCatalogueEvent(const char* location, int32_t event_no,
+                            const CatalogueEvent* definition, EventMessage& message);
+
+  private:
+    int WriteDefinedEvent(CBaseLogFile& main_log, const char* location,
+                          const CatalogueEvent& definition, EventMessage& message);
+    int WriteUndefinedEvent(CBaseLogFile& main_log, const char* location, int32_t event_no);
+
+    LogFileSet& files_;
+    const RecordOptions& options_;
+    LevelCounters& counters_;
+    // Used only under the lock of the error log.
+    char record_buffer_[kRecordBufferSize];
+};
+
+}  // namespace torin_log
+
+#endif
