@@ -152,14 +152,23 @@ class ReliabilityTwoInstances : public torin_test::ServiceTest,
         }
     }
 
-    // Every part of every file that remains, in a census.
-    torin_test::RecordCensus CensusOfTheFiles() const {
+    // Every part of every file that remains, in a census. An instance that
+    // opens a file while the other's record is still arriving may find it
+    // ending inside a line and begin its next record with a line feed of its
+    // own: that line feed after a whole record is taken off (a cut record
+    // would not end in one) and counted in `separators`.
+    torin_test::RecordCensus CensusOfTheFiles(int* separators) const {
         torin_test::RecordCensus census;
+        const std::string doubled = "\n\n[2017-01-12 09:05:07]\n";
         for (const char* extension : {".log", ".biz", ".bizx"}) {
             for (const std::string& path :
                  torin_test::FilesWithExtension(scratch_.path() + "/log", extension)) {
-                torin_test::AddToCensus(torin_test::FindRecords(torin_test::ReadFile(path)),
-                                        &census);
+                std::string content = torin_test::ReadFile(path);
+                for (size_t at = 0; (at = content.find(doubled, at)) != std::string::npos;) {
+                    content.erase(at, 1);
+                    ++*separators;
+                }
+                torin_test::AddToCensus(torin_test::FindRecords(content), &census);
             }
         }
         return census;
@@ -177,7 +186,8 @@ TEST_P(ReliabilityTwoInstances, EveryRecordWholeInItsFile) {
         EXPECT_EQ(tally.not_written, 0);
         written += tally.written;
     }
-    const torin_test::RecordCensus census = CensusOfTheFiles();
+    int separators = 0;
+    const torin_test::RecordCensus census = CensusOfTheFiles(&separators);
     for (const std::string& broken : census.broken) ADD_FAILURE() << "not whole:\n" << broken;
     if (!piece_mode) {
         // Both instances append to the same files of the day: all records
@@ -198,9 +208,11 @@ TEST_P(ReliabilityTwoInstances, EveryRecordWholeInItsFile) {
         piece_mode ? "two instances, piece mode" : "two instances",
         std::to_string(kInstances) + " processes x " + std::to_string(kWritersPerInstance) +
             " writers, " + std::to_string(written) + " records written, " +
-            std::to_string(census.records) + " in the files all whole; " + std::to_string(fetched) +
-            " fetched: " + std::to_string(own) + " with their own packet, " + std::to_string(none) +
-            " without, " + std::to_string(foreign) + " with another's");
+            std::to_string(census.records) + " in the files all whole (" +
+            std::to_string(separators) + " after a line feed of their own); " +
+            std::to_string(fetched) + " fetched: " + std::to_string(own) +
+            " with their own packet, " + std::to_string(none) + " without, " +
+            std::to_string(foreign) + " with another's");
     // The packets: see FetchedPacketIsTheRecordsOwnOrNone.
 }
 
