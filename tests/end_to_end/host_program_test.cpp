@@ -1,6 +1,6 @@
 // End to end: the built torin-host program runs scripts against the built
 // plug-in in a temporary directory; its answers and the files it leaves are
-// compared with golden transcripts under tests/golden/host/, with time
+// compared with golden transcripts under tests/end_to_end/golden/host/, with time
 // stamps, dates, timings and the directory masked.
 //
 // TORIN_UPDATE_GOLDEN=1 rewrites the transcripts from the run; read the
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 const std::string kHostProgram = TORIN_HOST_PROGRAM_PATH;
 const std::string kPlugin = TORIN_LOG_PLUGIN_PATH;
-const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/golden/host/";
+const std::string kGoldenDirectory = TORIN_SOURCE_DIR "/tests/end_to_end/golden/host/";
 
 using HostRun = torin_test::ProgramRun;
 
