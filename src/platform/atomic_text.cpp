@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace torin_log {
 
@@ -45,18 +46,27 @@ bool AtomicText::Set(const char* text, size_t max_length) {
     }
     Version* replaced = current_.exchange(fresh, std::memory_order_seq_cst);
     const uint64_t epoch = epoch_.load(std::memory_order_relaxed);
+    const int now = epoch & 1;
     if (replaced != nullptr) {
-        replaced->next_retired = retired_[epoch & 1];
-        retired_[epoch & 1] = replaced;
+        replaced->next_retired = retired_[now];
+        retired_[now] = replaced;
+        ++retired_count_[now];
     }
     // Readers of the previous epoch may hold what was replaced during it;
     // readers of this one registered after those replacements. When the
     // previous epoch has no reader left, its versions go and the next epoch
-    // opens; otherwise they wait for a later replacement.
+    // opens; otherwise they wait for a later replacement. A reader of the
+    // previous epoch that is held up (a writer taken off its processor in
+    // the middle of a record) would let replacements that come faster pile
+    // up: past kMaxRetired versions the replacement waits for it instead.
     const int previous = (epoch + 1) & 1;
+    if (retired_count_[now] >= kMaxRetired) {
+        while (readers_[previous].load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    }
     if (readers_[previous].load(std::memory_order_seq_cst) == 0) {
         FreeList(retired_[previous]);
         retired_[previous] = nullptr;
+        retired_count_[previous] = 0;
         epoch_.store(epoch + 1, std::memory_order_seq_cst);
     }
     return kept;

@@ -4,9 +4,9 @@
 // uses the text: the version it got stays valid until the Reading ends. A
 // replaced version is freed at a later replacement, once no Reading that
 // could have got it is left, so the memory of a text replaced over and over
-// stays flat. A replacement never waits for readers: while one is still
-// running, the versions it may hold are kept and freed at a later
-// replacement.
+// stays flat. While a reader that may hold one is still running, the
+// replaced versions are kept and freed at a later replacement; only when a
+// held-up reader has let 64 of them pile up does a replacement wait for it.
 //
 // Readings are counted by epoch, in two counters: a replacement that finds
 // the previous epoch's counter at zero frees the versions replaced during
@@ -30,7 +30,9 @@ class AtomicText {
     struct Version;
 
   public:
-    // One reader's hold on the current version.
+    // One reader's hold on the current version. The thread that holds one
+    // must not replace the same text more than a few times meanwhile: past
+    // 64 replacements Set waits for the reading to end.
     class Reading {
       public:
         explicit Reading(const AtomicText& text);
@@ -99,6 +101,10 @@ class AtomicText {
     std::mutex replace_mutex_;  // replacements only
     // Versions replaced during the epochs of each parity, not yet freed.
     Version* retired_[2] = {nullptr, nullptr};
+    int retired_count_[2] = {0, 0};
+    // Most versions kept for the readers of one epoch before a replacement
+    // waits for the readers of the previous epoch to finish.
+    static constexpr int kMaxRetired = 64;
     uint64_t last_number_ = 0;
 };
 

@@ -4,9 +4,24 @@
 
 namespace torin_log {
 
+namespace {
+
+// The event's definition, or null. The start-up hands the file objects to
+// the writers only after the catalogue is complete, so the main log is
+// looked at first: a writer that finds it finds every definition too, and
+// never writes a defined event in the undefined form while the start-up
+// ends.
+const CatalogueEvent* FindEvent(const LogFileSet& files, const EventCatalogue& catalogue,
+                                int event_no, CatalogueEvent* view) {
+    if (files.log_file.load(std::memory_order_acquire) == nullptr) return nullptr;
+    return catalogue.Find(event_no, view);
+}
+
+}  // namespace
+
 int CLog::WriteEvent(const char* location, int event_no, ...) {
     CatalogueEvent view;
-    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
+    const CatalogueEvent* definition = FindEvent(files, catalogue, event_no, &view);
     va_list values;
     va_start(values, event_no);
     const int result = writer_.WriteEventValues(location, event_no, definition, &values);
@@ -18,7 +33,7 @@ int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, Log
                          LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
                          LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
     CatalogueEvent view;
-    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
+    const CatalogueEvent* definition = FindEvent(files, catalogue, event_no, &view);
     return writer_.WriteEventTexts(location, event_no, definition,
                                    {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }

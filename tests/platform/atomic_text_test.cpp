@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -43,10 +44,10 @@ TEST(AtomicText, AReadingKeepsItsVersionUntilItEnds) {
     {
         const AtomicText::Reading reading(text);
         const uint64_t number = reading.number();
-        for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(text.Set(kNames[i % 2]));
+        for (int i = 1; i <= 50; ++i) ASSERT_TRUE(text.Set(kNames[i % 2]));
         EXPECT_STREQ(reading.get(), kNames[0]);
         EXPECT_EQ(reading.number(), number);
-        // What the reading may hold is kept, the rest is freed as it goes.
+        // What the reading may hold is kept.
         EXPECT_GE(AtomicTextTestPeer::Retired(text), 1);
     }
     // Once the reading is gone, two replacements free everything it kept.
@@ -55,6 +56,35 @@ TEST(AtomicText, AReadingKeepsItsVersionUntilItEnds) {
     EXPECT_LE(AtomicTextTestPeer::Retired(text), 1);
     const AtomicText::Reading reading(text);
     EXPECT_STREQ(reading.get(), "after-2");
+}
+
+// A reader held up in the middle of its reading (a writer taken off its
+// processor) lets no more than a bounded number of versions pile up: the
+// replacements then wait for it, and go on when it ends.
+TEST(AtomicText, AHeldUpReaderBoundsWhatIsKept) {
+    AtomicText text(kNames[0]);
+    std::atomic<bool> reading_taken{false}, release{false};
+    std::thread reader([&] {
+        const AtomicText::Reading reading(text);
+        reading_taken.store(true);
+        while (!release.load()) std::this_thread::yield();
+        EXPECT_STREQ(reading.get(), kNames[0]);
+    });
+    while (!reading_taken.load()) std::this_thread::yield();
+    std::atomic<int> replaced{0};
+    std::thread replacer([&] {
+        for (int i = 1; i <= 1000; ++i) {
+            text.Set(kNames[i % 2]);
+            replaced.fetch_add(1);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // At most 64 versions of each epoch are kept meanwhile.
+    EXPECT_LE(replaced.load(), 130) << "the replacements did not wait for the reader";
+    release.store(true);
+    replacer.join();
+    reader.join();
+    EXPECT_EQ(replaced.load(), 1000);
 }
 
 TEST(AtomicText, EveryVersionHasItsOwnNumber) {
@@ -100,6 +130,7 @@ TEST(AtomicText, ReadersBesideReplacements) {
     stop.store(true);
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(most_retired, 130);
     text.Set("after-1");
     text.Set("after-2");
     EXPECT_LE(AtomicTextTestPeer::Retired(text), 1);
