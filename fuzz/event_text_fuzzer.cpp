@@ -65,6 +65,12 @@ void CheckRewrite(const std::string& format, const char* rewritten) {
 void CheckRecord(const char* buffer, size_t length) {
     FUZZ_CHECK(length > 0 && length < kEventBufferSize);
     FUZZ_CHECK(buffer[length - 1] == '\n' && buffer[length] == '\0');
+    // Only the first line begins at column 0: no text forges a record.
+    const char* end = buffer + length - 1;
+    for (const char* at = static_cast<const char*>(std::memchr(buffer, '\n', end - buffer));
+         at != nullptr; at = static_cast<const char*>(std::memchr(at + 1, '\n', end - at - 1))) {
+        FUZZ_CHECK(at[1] == ' ');
+    }
 }
 
 // The head laid out afresh and through a cache that another location filled

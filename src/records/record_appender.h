@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/continuation_lines.h"
 #include "records/decimal_text.h"
 
 namespace torin_log {
@@ -49,6 +50,19 @@ class RecordAppender {
         Blank(copy, length, '\r');
     }
 
+    // As Text, with the line breaks of continuation_lines.h and `indent`.
+    void ContinuedText(const char* text, size_t indent) {
+        if (text == nullptr) return;
+        const size_t length = std::strlen(text);
+        if (!HoldsLineBreak(text, length)) {
+            Copy(text, length);
+        } else if (ContinuedLength(text, length, indent) > Room()) {
+            Overflow();
+        } else {
+            out_ += CopyContinued(out_, Room(), text, length, indent);
+        }
+    }
+
     bool fits() const { return fits_; }
     size_t length() const { return static_cast<size_t>(out_ - begin_); }
 
@@ -59,13 +73,16 @@ class RecordAppender {
     }
     bool Copy(const char* bytes, size_t length) {
         if (length > Room()) {
-            fits_ = false;
-            end_ = out_;  // nothing more goes in
+            Overflow();
             return false;
         }
         std::memcpy(out_, bytes, length);
         out_ += length;
         return true;
+    }
+    void Overflow() {
+        fits_ = false;
+        end_ = out_;  // nothing more goes in
     }
     static void Blank(char* text, size_t length, char byte) {
         char* end = text + length;

@@ -1,5 +1,6 @@
 #include "records/record_layout.h"
 
+#include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
 #include "records/level_names.h"
 #include "records/message_format.h"
@@ -17,24 +18,25 @@ const char* OrNullText(const char* text) {
     return text != nullptr ? text : "(null)";
 }
 
-// "{app}::location", the Location value of every record kind. The
+// "{app}::location", the Location value of every record kind: on one line in
+// the error records, with continuation lines of `indent` in the others. The
 // application name is a configured text like any other: it gets the line
 // treatment of the caller's location.
 template <class Pieces>
-void AddLocation(Pieces& pieces, const char* app_name, const char* location, bool one_line_location,
-                 size_t location_limit = RecordPieces::kNoLimit) {
+void AddOneLineLocation(Pieces& pieces, const char* app_name, const char* location,
+                        size_t location_limit = RecordPieces::kNoLimit) {
     pieces.Fixed("{"sv);
-    if (one_line_location) {
-        pieces.OneLineText(app_name);
-    } else {
-        pieces.Text(app_name);
-    }
+    pieces.OneLineText(app_name);
     pieces.Fixed("}::"sv);
-    if (one_line_location) {
-        pieces.OneLineText(location, location_limit);
-    } else {
-        pieces.Text(location, location_limit);
-    }
+    pieces.OneLineText(location, location_limit);
+}
+template <class Pieces>
+void AddContinuedLocation(Pieces& pieces, const char* app_name, const char* location,
+                          size_t indent) {
+    pieces.Fixed("{"sv);
+    pieces.ContinuedText(app_name, indent);
+    pieces.Fixed("}::"sv);
+    pieces.ContinuedText(location, indent);
 }
 
 // Lays out the record that `add` describes to a RecordAppender or to
@@ -74,7 +76,7 @@ size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp
         pieces.OneLineText(fields.sys_err_info);
         pieces.Fixed("\n"sv);
         pieces.Fixed(kLocationLabel);
-        AddLocation(pieces, fields.app_name, fields.location, true);
+        AddOneLineLocation(pieces, fields.app_name, fields.location);
         pieces.Fixed("\n"sv);
         pieces.Fixed(kFunctionIdLabel);
         pieces.Number(fields.function_id);
@@ -111,7 +113,7 @@ size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp
         pieces.Fixed("\n\t\t\t\tPlat Info\t\t = "sv);
         pieces.OneLineText(info.plat_info, kBizTextLimit);
         pieces.Fixed("\n\t\t\t\tLocation         = "sv);
-        AddLocation(pieces, fields.app_name, info.location, true, kBizTextLimit);
+        AddOneLineLocation(pieces, fields.app_name, info.location, kBizTextLimit);
         pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
         pieces.Number(fields.function_id);
         pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
@@ -146,27 +148,27 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     size_t location_begin = 0, location_end = 0;
     if (cached) {
         pieces.Fixed(cache->before_location());
-        pieces.Text(fields.location);
+        pieces.ContinuedText(fields.location, kEventIndent);
         pieces.Fixed(cache->after_location());
     } else {
         pieces.Fixed("            ID          = "sv);
         pieces.Number(fields.no);
         pieces.Fixed("\n            Description = "sv);
-        pieces.Text(OrNullText(fields.description));
+        pieces.ContinuedText(OrNullText(fields.description), kEventIndent);
         pieces.Fixed("\n            Level       = "sv);
         pieces.Fixed(LevelName(fields.level));
         pieces.Fixed("\n            Module      = "sv);
-        pieces.Text(OrNullText(fields.module));
+        pieces.ContinuedText(OrNullText(fields.module), kEventIndent);
         pieces.Fixed("\n            Location    = {"sv);
-        pieces.Text(fields.app_name);
+        pieces.ContinuedText(fields.app_name, kEventIndent);
         pieces.Fixed("}::"sv);
         location_begin = pieces.length();
-        pieces.Text(fields.location);
+        pieces.ContinuedText(fields.location, kEventIndent);
         location_end = pieces.length();
         pieces.Fixed("\n            Effect      = "sv);
-        pieces.Text(OrNullText(fields.effect));
+        pieces.ContinuedText(OrNullText(fields.effect), kEventIndent);
         pieces.Fixed("\n            Strategy    = "sv);
-        pieces.Text(OrNullText(fields.stratage));
+        pieces.ContinuedText(OrNullText(fields.stratage), kEventIndent);
         pieces.Fixed("\n            Message     = "sv);
     }
     if (!pieces.fits()) return torin::kWriteTooLong;
@@ -186,12 +188,17 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, con
     const size_t room = capacity - head_length;
     int printed = FormatMessageText(message, room, format != nullptr ? format : "", values);
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message
-    const size_t end = head_length + static_cast<size_t>(printed);
-    if (end + 1 >= capacity) {
-        buffer[capacity - 2] = '\n';
-        buffer[capacity - 1] = '\0';
-        return capacity - 1;
+    // The message keeps at most `room` - 2 bytes, leaving the record's last
+    // line feed and the terminator; a longer one is cut.
+    const size_t limit = room - 2;
+    size_t length = static_cast<size_t>(printed);
+    const size_t held = length < room - 1 ? length : room - 1;  // what FormatMessageText wrote
+    if (HoldsLineBreak(message, held)) {
+        length = ContinueInPlace(message, held, limit, kEventIndent);
+    } else if (length > limit) {
+        length = limit;
     }
+    const size_t end = head_length + length;
     buffer[end] = '\n';
     buffer[end + 1] = '\0';
     return end + 1;
@@ -204,7 +211,7 @@ size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time
         pieces.Fixed("            ID          ="sv);
         pieces.Number(event_no);
         pieces.Fixed("\n            Location    ="sv);
-        pieces.Text(OrNullText(location));
+        pieces.ContinuedText(OrNullText(location), kUndefinedEventIndent);
         pieces.Fixed("\n"sv);
     });
 }
@@ -214,17 +221,17 @@ size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view t
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
         pieces.Fixed("            ID          = 4\n            Description = "sv);
-        pieces.Text(fields.err_info);
+        pieces.ContinuedText(fields.err_info, kEventIndent);
         pieces.Fixed("["sv);
         pieces.Number(fields.err_no);
         pieces.Fixed("]\n            Level       = "sv);
         pieces.Fixed(LevelName(fields.level));
         pieces.Fixed("\n            Module      = QXA\n            Location    = "sv);
-        AddLocation(pieces, fields.app_name, fields.location, false);
+        AddContinuedLocation(pieces, fields.app_name, fields.location, kEventIndent);
         pieces.Fixed("\n            Effect      = Function ID["sv);
         pieces.Number(fields.function_id);
         pieces.Fixed("]\n            Strategy    = \n            Message     = "sv);
-        pieces.Text(fields.sys_err_info);
+        pieces.ContinuedText(fields.sys_err_info, kEventIndent);
         pieces.Fixed("["sv);
         pieces.Number(fields.sys_err_no);
         pieces.Fixed("]\n"sv);
@@ -240,13 +247,13 @@ size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_s
         pieces.Fixed("\n            Error no        = "sv);
         pieces.Number(fields.err_no);
         pieces.Fixed("\n            Error info      = "sv);
-        pieces.Text(fields.err_info);
+        pieces.ContinuedText(fields.err_info, kBizExceptionIndent);
         pieces.Fixed("\n            System errno    = "sv);
         pieces.Number(fields.sys_err_no);
         pieces.Fixed("\n            System errinfo  = "sv);
-        pieces.Text(fields.sys_err_info);
+        pieces.ContinuedText(fields.sys_err_info, kBizExceptionIndent);
         pieces.Fixed("\n            Location        = "sv);
-        AddLocation(pieces, fields.app_name, fields.location, false);
+        AddContinuedLocation(pieces, fields.app_name, fields.location, kBizExceptionIndent);
         pieces.Fixed("\n            Function ID     = "sv);
         pieces.Number(fields.function_id);
         pieces.Fixed("\n"sv);

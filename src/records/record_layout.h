@@ -2,6 +2,11 @@
 // here touches a file or a lock; every function writes at most `capacity`
 // bytes, the record and a terminating NUL, and returns the record's length.
 //
+// Line breaks: the error records show the line feeds and carriage returns of
+// their texts as spaces; every other record keeps its texts' line feeds and
+// follows each with the width of the text's label column in spaces, so that
+// only a record's first line begins at column 0 (continuation_lines.h).
+//
 // Over-long records: the event block of a catalogue event is refused (3007)
 // and its message is cut to fill the buffer, ending in a line feed; every
 // other record keeps all its lines and cuts its longest texts instead (see
@@ -79,7 +84,10 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
 // Appends the message, `format` printed with `values`, after a head of
 // `head_length` bytes (less than `capacity` - 1) and ends the record with a
 // line feed. A message that does not fit is cut: the record becomes
-// `capacity` - 1 bytes whose last byte is a line feed. A missing format gives
+// `capacity` - 1 bytes whose last byte is a line feed (a few bytes fewer
+// when the cut falls inside a line feed's indent, which goes whole or not at
+// all). Line breaks of the format and of its values alike continue their
+// lines. A missing format gives
 // an empty message. Returns the record's length.
 size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
                           va_list values);
@@ -90,8 +98,8 @@ size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time
                             int32_t event_no, const char* location);
 
 // A business exception record, in the event-like form of the main log or in
-// the own form of the business exception log. Texts are written as given
-// (missing ones empty); the level is shown by name.
+// the own form of the business exception log. Texts are written with their
+// continuation lines (missing ones empty); the level is shown by name.
 struct BizExceptionFields {
     int32_t level;
     const char* location;

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "records/continuation_lines.h"
 #include "records/decimal_text.h"
 
 namespace torin_log {
@@ -28,6 +29,8 @@ RecordPieces::Piece* RecordPieces::Add(Kind kind) {
     if (count_ >= kMaxPieces) return nullptr;
     Piece* piece = &pieces_[count_++];
     piece->kind = kind;
+    piece->source_length = 0;
+    piece->indent = 0;
     return piece;
 }
 
@@ -63,6 +66,19 @@ void RecordPieces::OneLineText(const char* text, size_t limit) {
     AddText(Kind::kOneLineText, text, limit);
 }
 
+void RecordPieces::ContinuedText(const char* text, size_t indent) {
+    Piece* piece = Add(Kind::kContinuedText);
+    if (piece == nullptr) return;
+    piece->data = text;
+    piece->length = BoundedLength(text, kNoLimit);
+    if (piece->length > 0 && HoldsLineBreak(text, piece->length)) {
+        piece->source_length = piece->length;
+        piece->indent = indent;
+        piece->length = ContinuedLength(text, piece->source_length, indent);
+    }
+    text_length_ += piece->length;
+}
+
 size_t RecordPieces::WholeLength() const {
     return fixed_length_ + text_length_;
 }
@@ -75,7 +91,7 @@ size_t RecordPieces::TextLimitFor(size_t room) const {
     size_t lengths[kMaxPieces];
     size_t texts = 0;
     for (size_t i = 0; i < count_; ++i) {
-        if (pieces_[i].kind == Kind::kText || pieces_[i].kind == Kind::kOneLineText) {
+        if (IsText(pieces_[i].kind)) {
             size_t length = pieces_[i].length;
             size_t at = texts++;
             while (at > 0 && lengths[at - 1] > length) {
@@ -103,9 +119,7 @@ size_t RecordPieces::LayOut(char* buffer, size_t capacity) const {
     for (size_t i = 0; i < count_ && length < room; ++i) {
         const Piece& piece = pieces_[i];
         size_t take = piece.length;
-        if (piece.kind == Kind::kText || piece.kind == Kind::kOneLineText) {
-            if (take > text_limit) take = text_limit;
-        }
+        if (IsText(piece.kind) && take > text_limit) take = text_limit;
         // Only reached when the fixed pieces alone overflow the buffer.
         if (take > room - length) take = room - length;
         char* out = buffer + length;
@@ -116,6 +130,12 @@ size_t RecordPieces::LayOut(char* buffer, size_t capacity) const {
             case Kind::kOneLineText:
                 CopyOneLine(out, piece.data, take);
                 break;
+            case Kind::kContinuedText:
+                if (piece.source_length > 0) {
+                    take = CopyContinued(out, take, piece.data, piece.source_length, piece.indent);
+                    break;
+                }
+                [[fallthrough]];
             case Kind::kFixed:
             case Kind::kText:
                 if (take > 0) std::memcpy(out, piece.data, take);

@@ -31,6 +31,9 @@ class RecordPieces {
     // As Text, with every line feed and carriage return shown as a space so
     // that the text stays on its line.
     void OneLineText(const char* text, size_t limit = kNoLimit);
+    // As Text, with the line breaks of continuation_lines.h and `indent`; a
+    // cut falls between its units.
+    void ContinuedText(const char* text, size_t indent);
 
     // Length of the record with nothing cut.
     size_t WholeLength() const;
@@ -39,13 +42,18 @@ class RecordPieces {
     size_t LayOut(char* buffer, size_t capacity) const;
 
   private:
-    enum class Kind : uint8_t { kFixed, kNumber, kText, kOneLineText };
+    enum class Kind : uint8_t { kFixed, kNumber, kText, kOneLineText, kContinuedText };
     struct Piece {
         Kind kind;
         const char* data;
-        size_t length;
+        size_t length;  // in the record
         char digits[12];
+        // A continued text with line breaks: its own length and its indent;
+        // 0 when it is copied as it is.
+        size_t source_length;
+        size_t indent;
     };
+    static bool IsText(Kind kind) { return kind >= Kind::kText; }
 
     Piece* Add(Kind kind);
     void AddText(Kind kind, const char* text, size_t limit);

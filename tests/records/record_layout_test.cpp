@@ -11,12 +11,16 @@
 #include "platform/time_stamp.h"
 #include "records/level_names.h"
 #include "records/record_pieces.h"
+#include "support/record_fields.h"
 #include "support/test_environment.h"
 
 namespace torin_log {
 namespace {
 
-const std::string kStamp = "[2017-01-12 09:05:07]\n";
+using torin_test::FullBizException;
+using torin_test::FullEvent;
+using torin_test::LayOutEvent;
+const std::string& kStamp = torin_test::kLayoutStamp;
 
 std::string SysError(const SysErrorFields& fields, size_t capacity = 20000) {
     std::string buffer(capacity, '\x7f');
@@ -200,34 +204,6 @@ TEST(BizErrorLayout, MissingTextsAreEmptyAndLongOnesCutAtTheirLimits) {
                   "\t\t\t\tPacket Length    = 4\n");
 }
 
-EventBlockFields FullEvent() {
-    EventBlockFields fields{};
-    fields.no = 1001;
-    fields.description = "Disk full";
-    fields.level = 3;
-    fields.module = "IO";
-    fields.app_name = "App-Svr-1-7";
-    fields.location = "Init";
-    fields.effect = "Stops";
-    fields.stratage = "Retry";
-    return fields;
-}
-
-// The whole event record: head, then `format` with the values.
-std::string Event(const EventBlockFields& fields, size_t capacity, int* result, const char* format,
-                  ...) {
-    std::string buffer(capacity, '\x7f');
-    size_t length = 0;
-    *result = LayOutEventHead(&buffer[0], capacity, kStamp, fields, &length);
-    if (*result != 1) return std::string();
-    va_list values;
-    va_start(values, format);
-    length = AppendEventMessage(&buffer[0], capacity, length, format, values);
-    va_end(values);
-    EXPECT_EQ(buffer[length], '\0');
-    return buffer.substr(0, length);
-}
-
 const char kEventHead[] =
     "[2017-01-12 09:05:07]\n"
     "            ID          = 1001\n"
@@ -241,7 +217,7 @@ const char kEventHead[] =
 
 TEST(EventLayout, BlockAndMessage) {
     int result = 0;
-    EXPECT_EQ(Event(FullEvent(), 8096, &result, "volume %s at %d%%", "D:", 98),
+    EXPECT_EQ(LayOutEvent(FullEvent(), 8096, &result, "volume %s at %d%%", "D:", 98),
               std::string(kEventHead) + "volume D: at 98%\n");
     EXPECT_EQ(result, 1);
 }
@@ -255,7 +231,7 @@ TEST(EventLayout, MissingTextsOfTheDefinitionAndTheCaller) {
     fields.location = nullptr;
     fields.level = -4;
     int result = 0;
-    EXPECT_EQ(Event(fields, 8096, &result, nullptr),
+    EXPECT_EQ(LayOutEvent(fields, 8096, &result, nullptr),
               "[2017-01-12 09:05:07]\n"
               "            ID          = 1001\n"
               "            Description = (null)\n"
@@ -270,7 +246,7 @@ TEST(EventLayout, MissingTextsOfTheDefinitionAndTheCaller) {
 TEST(EventLayout, TenThousandCharacterMessageIsCutTo8095BytesEndingInLineFeed) {
     std::string message(10000, 'm');
     int result = 0;
-    std::string record = Event(FullEvent(), 8096, &result, "%s", message.c_str());
+    std::string record = LayOutEvent(FullEvent(), 8096, &result, "%s", message.c_str());
     EXPECT_EQ(result, 1);
     ASSERT_EQ(record.size(), 8095u);
     std::string head = kEventHead;
@@ -292,7 +268,7 @@ TEST(EventLayout, CutBoundaries) {
     };
     for (const Case& c : cases) {
         int result = 0;
-        std::string record = Event(FullEvent(), c.capacity, &result, "%s", c.message);
+        std::string record = LayOutEvent(FullEvent(), c.capacity, &result, "%s", c.message);
         EXPECT_EQ(result, 1) << c.message;
         EXPECT_EQ(record, kEventHead + c.expected_tail) << c.message << " in " << c.capacity;
     }
@@ -301,12 +277,12 @@ TEST(EventLayout, CutBoundaries) {
 TEST(EventLayout, HeadThatDoesNotFitIsRefused) {
     const size_t head = std::string(kEventHead).size();
     int result = 0;
-    Event(FullEvent(), head + 1, &result, "");
+    LayOutEvent(FullEvent(), head + 1, &result, "");
     EXPECT_EQ(result, 3007);
     std::string description(9000, 'd');
     EventBlockFields fields = FullEvent();
     fields.description = description.c_str();
-    Event(fields, 8096, &result, "");
+    LayOutEvent(fields, 8096, &result, "");
     EXPECT_EQ(result, 3007);
     size_t length = 99;
     EXPECT_EQ(LayOutEventHead(nullptr, 8096, kStamp, FullEvent(), &length), 3006);
@@ -339,19 +315,6 @@ TEST(UndefinedEventLayout, OverlongLocationIsCutAndTheRecordEndsInLineFeed) {
     EXPECT_EQ(std::string(buffer, length), head + std::string(8095 - head.size() - 1, 'L') + "\n");
 }
 
-BizExceptionFields FullBizException() {
-    BizExceptionFields fields{};
-    fields.level = 3;
-    fields.location = "Pay::Commit";
-    fields.err_no = 12;
-    fields.err_info = "refused";
-    fields.sys_err_no = 104;
-    fields.sys_err_info = "reset by peer";
-    fields.function_id = 300;
-    fields.app_name = "App-Svr-1-7";
-    return fields;
-}
-
 TEST(BizExceptionLayout, EventForm) {
     char buffer[8096];
     size_t length = LayOutBizExceptionEvent(buffer, sizeof(buffer), kStamp, FullBizException());
@@ -381,7 +344,7 @@ TEST(BizExceptionLayout, ExceptionForm) {
               "            Function ID     = 300\n");
 }
 
-TEST(BizExceptionLayout, MissingTextsAreEmptyAndLineFeedsStay) {
+TEST(BizExceptionLayout, MissingTextsAreEmptyAndLineFeedsContinueTheirLine) {
     BizExceptionFields fields = FullBizException();
     fields.err_info = nullptr;
     fields.sys_err_info = nullptr;
@@ -395,7 +358,8 @@ TEST(BizExceptionLayout, MissingTextsAreEmptyAndLineFeedsStay) {
               "            Description = [12]\n"
               "            Level       = Unknown\n"
               "            Module      = QXA\n"
-              "            Location    = {App-Svr-1-7}::a\nb\n"
+              "            Location    = {App-Svr-1-7}::a\n"
+              "                          b\n"
               "            Effect      = Function ID[300]\n"
               "            Strategy    = \n"
               "            Message     = [104]\n");

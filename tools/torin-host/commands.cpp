@@ -67,7 +67,7 @@ void PrintAnswer(const torin_packets::RecordingManagementResponse& response, std
 
 bool RunRecord(const CommandContext& context, const Words& words, std::string* error) {
     RecordWrite write;
-    if (!PrepareRecordWrite(words, 0, &write, error)) return false;
+    if (!PrepareRecordWrite(words, 0, *context.formats, &write, error)) return false;
     *context.out << words[0] << ": " << DescribeWriteResult(write(context.plugin->log)) << "\n";
     return true;
 }
@@ -120,7 +120,7 @@ bool RunLoadCommand(const CommandContext& context, const Words& words, std::stri
         return false;
     }
     RecordWrite write;
-    if (!PrepareRecordWrite(words, 3, &write, error)) return false;
+    if (!PrepareRecordWrite(words, 3, *context.formats, &write, error)) return false;
     LoadResult result = RunLoad(context.plugin->log, write, threads, records);
     std::ostringstream line;
     line << "load: " << threads << " threads x " << records << " " << words[3]

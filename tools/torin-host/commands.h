@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "event_formats.h"
 #include "plugin_loader.h"
 
 namespace torin_host {
 
-// What a command works on: the loaded plug-in and where answers go.
+// What a command works on: the loaded plug-in, the formats of its event
+// catalogue and where answers go.
 struct CommandContext {
     const LogPlugin* plugin;
+    const EventFormats* formats;
     std::ostream* out;
 };
 

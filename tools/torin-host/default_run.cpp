@@ -92,6 +92,12 @@ int RunDefault(const std::string& plugin_path, std::ostream& out, std::ostream& 
     fs::path directory;
     std::string error;
     std::error_code failure;
+    // The plug-in first: a run that cannot start leaves no directory behind.
+    LogPlugin plugin;
+    if (!LoadLogPlugin(plugin_path, &plugin, &error)) {
+        errors << "torin-host: " << error << "\n";
+        return kExitUnusable;
+    }
     if (!MakeWorkingDirectory(&directory, &error)) {
         errors << "torin-host: " << error << "\n";
         return kExitUnusable;
@@ -117,7 +123,7 @@ int RunDefault(const std::string& plugin_path, std::ostream& out, std::ostream& 
 
     std::istringstream script(kScript);
     SessionSettings settings{plugin_path, kExampleHostConfigName, false};
-    int status = RunHostSession(settings, script, "the built-in example", out, errors);
+    int status = RunHostSession(plugin, settings, script, "the built-in example", out, errors);
     out << "The files stay in " << directory.string() << ". To run your own script there:\n"
         << "  cd " << directory.string() << " && " << ProgramDirectory() << "torin-host --config "
         << kExampleHostConfigName << " SCRIPT\n";

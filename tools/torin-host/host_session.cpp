@@ -15,6 +15,12 @@ int RunHostSession(const SessionSettings& settings, std::istream& script,
         errors << "torin-host: " << error << "\n";
         return kExitUnusable;
     }
+    return RunHostSession(plugin, settings, script, script_name, out, errors);
+}
+
+int RunHostSession(const LogPlugin& plugin, const SessionSettings& settings, std::istream& script,
+                   const std::string& script_name, std::ostream& out, std::ostream& errors) {
+    std::string error;
     ConfigNode* root = LoadHostConfiguration(settings.config_path, &error);
     if (root == nullptr) {
         errors << "torin-host: " << error << "\n";
@@ -24,8 +30,12 @@ int RunHostSession(const SessionSettings& settings, std::istream& script,
     DescribeServices(plugin, out);
     out << "configuration: " << settings.config_path << "\n";
     StartService(plugin, root, settings.send_start, out);
+    // Read after the service read it, from the same working directory; when
+    // it cannot be read, eventf says so where it needs it.
+    EventFormats formats;
+    formats.Load(root, &error);
 
-    CommandContext context{&plugin, &out};
+    CommandContext context{&plugin, &formats, &out};
     int bad_lines = RunScript(context, script, script_name, errors);
     out.flush();
     if (bad_lines == 0) return kExitOk;

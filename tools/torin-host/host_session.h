@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "plugin_loader.h"
+
 namespace torin_host {
 
 enum ExitStatus {
@@ -25,6 +27,9 @@ struct SessionSettings {
 // service. Answers go to `out`; the one-line reason of an unusable plug-in or
 // configuration, and the script's bad lines, go to `errors`.
 int RunHostSession(const SessionSettings& settings, std::istream& script,
+                   const std::string& script_name, std::ostream& out, std::ostream& errors);
+// The same with a plug-in already loaded from settings.plugin_path.
+int RunHostSession(const LogPlugin& plugin, const SessionSettings& settings, std::istream& script,
                    const std::string& script_name, std::ostream& out, std::ostream& errors);
 
 }  // namespace torin_host

@@ -1,4 +1,5 @@
 // torin-host: the example host of the log plug-in (see PrintUsage).
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
 
     if (options.script.empty() || options.script == "-") {
         return RunHostSession(settings, std::cin, "stdin", std::cout, std::cerr);
+    }
+    std::error_code failure;
+    if (std::filesystem::is_directory(options.script, failure)) {
+        std::cerr << "torin-host: the script " << options.script << " is a directory\n";
+        return kExitUnusable;
     }
     std::ifstream script(options.script);
     if (!script.is_open()) {

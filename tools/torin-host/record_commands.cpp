@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "eventf_command.h"
 #include "torin_packets/packets.h"
 #include "word_arguments.h"
 
@@ -26,7 +27,8 @@ struct FieldSyntax {
     bool required = false;
 };
 
-using Builder = bool (*)(const Words& words, size_t first, RecordWrite* write, std::string* error);
+using Builder = bool (*)(const Words& words, size_t first, const EventFormats& formats,
+                         RecordWrite* write, std::string* error);
 
 struct RecordCommandSyntax {
     const char* name;
@@ -93,35 +95,7 @@ bool Integers(const NamedFields& fields, std::initializer_list<std::pair<const c
     return true;
 }
 
-// ----------------------------------------------------------------- eventf
-
-constexpr size_t kMaxPrintfValues = 8;
-
-struct PrintfValue {
-    bool is_integer;
-    int number;
-    std::string text;
-};
-
-// WriteEvent takes C variable arguments, so each value must be passed with
-// its own type: every combination of int and text for up to
-// kMaxPrintfValues values is instantiated here.
-template <size_t Taken, typename... Passed>
-int CallWriteEvent(ILogService* log, const char* location, int event_no,
-                   const std::vector<PrintfValue>& values, Passed... passed) {
-    if constexpr (Taken == kMaxPrintfValues) {
-        return log->WriteEvent(location, event_no, passed...);
-    } else {
-        if (Taken == values.size()) return log->WriteEvent(location, event_no, passed...);
-        const PrintfValue& value = values[Taken];
-        if (value.is_integer) {
-            return CallWriteEvent<Taken + 1>(log, location, event_no, values, passed...,
-                                             value.number);
-        }
-        return CallWriteEvent<Taken + 1>(log, location, event_no, values, passed...,
-                                         value.text.c_str());
-    }
-}
+// ------------------------------------------------------------ events
 
 bool LocationAndNumber(const Words& words, size_t first, size_t max_values, std::string* location,
                        int* event_no, std::string* error) {
@@ -141,25 +115,17 @@ bool LocationAndNumber(const Words& words, size_t first, size_t max_values, std:
     return true;
 }
 
-bool BuildEventf(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildEventf(const Words& words, size_t first, const EventFormats& formats, RecordWrite* write,
+                 std::string* error) {
     std::string location;
     int event_no = 0;
     if (!LocationAndNumber(words, first, kMaxPrintfValues, &location, &event_no, error)) {
         return false;
     }
-    std::vector<PrintfValue> values;
-    for (size_t i = first + 3; i < words.size(); ++i) {
-        PrintfValue value{false, 0, words[i]};
-        value.is_integer = ParseInteger(words[i], &value.number);
-        values.push_back(std::move(value));
-    }
-    *write = [location, event_no, values](ILogService* log) {
-        return CallWriteEvent<0>(log, location.c_str(), event_no, values);
-    };
-    return true;
+    return PrepareEventfWrite(location, event_no,
+                              Words(words.begin() + static_cast<long>(first) + 3, words.end()),
+                              formats, write, error);
 }
-
-// ------------------------------------------------------------------ event
 
 constexpr size_t kTextHolders = 10;
 
@@ -173,7 +139,8 @@ LogTextArg* NewHolder(const std::string& text) {
     return holder;
 }
 
-bool BuildEvent(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildEvent(const Words& words, size_t first, const EventFormats&, RecordWrite* write,
+                std::string* error) {
     std::string location;
     int event_no = 0;
     if (!LocationAndNumber(words, first, kTextHolders, &location, &event_no, error)) return false;
@@ -219,7 +186,8 @@ bool ReadSysError(const Words& words, size_t first, SysErrorArguments* arguments
     return true;
 }
 
-bool BuildSysError(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildSysError(const Words& words, size_t first, const EventFormats&, RecordWrite* write,
+                   std::string* error) {
     SysErrorArguments arguments;
     if (!ReadSysError(words, first, &arguments, error)) return false;
     // The packet object is only read by the service, so one serves every call.
@@ -233,7 +201,8 @@ bool BuildSysError(const Words& words, size_t first, RecordWrite* write, std::st
     return true;
 }
 
-bool BuildSysErrorData(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildSysErrorData(const Words& words, size_t first, const EventFormats&, RecordWrite* write,
+                       std::string* error) {
     SysErrorArguments arguments;
     if (!ReadSysError(words, first, &arguments, error)) return false;
     *write = [arguments](ILogService* log) {
@@ -253,7 +222,8 @@ const std::vector<FieldSyntax> kBizErrorFields = {
     {"plat_code", "TEXT"},     {"plat_info", "TEXT"},   {"function_id", "N"},
     {"packet", "HEX"},         {"packet_file", "PATH"}};
 
-bool BuildBizError(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildBizError(const Words& words, size_t first, const EventFormats&, RecordWrite* write,
+                   std::string* error) {
     NamedFields fields;
     if (!ParseFields(words, first, kBizErrorFields, &fields, error)) return false;
     int biz_errno = 0, function_id = 0;
@@ -291,7 +261,8 @@ const std::vector<FieldSyntax> kBizExceptionFields = {
     {"level", "N", true}, {"location", "TEXT"},     {"err_no", "N"},     {"err_info", "TEXT"},
     {"sys_err_no", "N"},  {"sys_err_info", "TEXT"}, {"function_id", "N"}};
 
-bool BuildBizException(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool BuildBizException(const Words& words, size_t first, const EventFormats&, RecordWrite* write,
+                       std::string* error) {
     NamedFields fields;
     if (!ParseFields(words, first, kBizExceptionFields, &fields, error)) return false;
     if (fields.Find("level") == nullptr) {
@@ -323,8 +294,9 @@ const std::vector<RecordCommandSyntax>& Syntaxes() {
         {"eventf",
          "LOCATION NO [VALUE...]",
          {},
-         "Writes catalogue event NO with WriteEvent. Each VALUE that is an integer is passed as "
-         "an int, any other as a text; they must match the event's format (at most 8).",
+         "Writes catalogue event NO with WriteEvent. Each VALUE is passed as the event's format "
+         "in the catalogue takes it: an int for %d %i %o %u %x %X %c and a * width, a text "
+         "for %s (at most 8). Values that do not match the format are refused.",
          "eventf Order.Submit 1001 42 ready",
          BuildEventf},
         {"event",
@@ -388,13 +360,14 @@ bool IsRecordCommand(const std::string& name) {
     return FindSyntax(name) != nullptr;
 }
 
-bool PrepareRecordWrite(const Words& words, size_t first, RecordWrite* write, std::string* error) {
+bool PrepareRecordWrite(const Words& words, size_t first, const EventFormats& formats,
+                        RecordWrite* write, std::string* error) {
     const RecordCommandSyntax* syntax = first < words.size() ? FindSyntax(words[first]) : nullptr;
     if (syntax == nullptr) {
         *error = "not a record command";
         return false;
     }
-    return syntax->build(words, first, write, error);
+    return syntax->build(words, first, formats, write, error);
 }
 
 std::string DescribeWriteResult(int result) {

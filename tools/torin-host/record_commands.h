@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "event_formats.h"
 #include "torin/log_service.h"
 
 namespace torin_host {
@@ -40,9 +41,10 @@ std::vector<RecordCommandHelp> RecordCommandsHelp();
 bool IsRecordCommand(const std::string& name);
 
 // Reads the record command words[first...] (its name first) into *write, or
-// returns false with a message in *error.
-bool PrepareRecordWrite(const std::vector<std::string>& words, size_t first, RecordWrite* write,
-                        std::string* error);
+// returns false with a message in *error. eventf passes its values as the
+// event's format in `formats` takes them.
+bool PrepareRecordWrite(const std::vector<std::string>& words, size_t first,
+                        const EventFormats& formats, RecordWrite* write, std::string* error);
 
 // "1 (ok)", "0 (nothing written)", "3001 (short write)" and so on; 1 also
 // stands for a record dropped by its level threshold.

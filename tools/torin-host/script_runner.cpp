@@ -12,6 +12,8 @@ int RunScript(const CommandContext& context, std::istream& script, const std::st
     int number = 0;
     for (std::string line; std::getline(script, line);) {
         ++number;
+        // An editor's UTF-8 byte-order mark is no part of the first command.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> words;
         std::string error;

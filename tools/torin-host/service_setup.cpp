@@ -1,6 +1,9 @@
 #include "service_setup.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "torin_config/documents.h"
 
@@ -14,6 +17,11 @@ constexpr int kStartEvent = 1;
 }  // namespace
 
 ConfigNode* LoadHostConfiguration(const std::string& path, std::string* error) {
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) {
+        *error = "the configuration " + path + " is a directory";
+        return nullptr;
+    }
     if (!std::ifstream(path, std::ios::binary).is_open()) {
         *error = "cannot read the configuration " + path;
         return nullptr;
@@ -25,12 +33,19 @@ ConfigNode* LoadHostConfiguration(const std::string& path, std::string* error) {
 }
 
 ConfigNode* FindSection(ConfigNode* root, const char* name) {
-    if (root == nullptr) return nullptr;
-    const char* own = root->GetName();
-    if (own != nullptr && std::string(own) == name) return root;
-    for (ConfigNode* child = root->GetFirstChild(); child != nullptr;
-         child = child->GetNextSibling()) {
-        if (ConfigNode* found = FindSection(child, name)) return found;
+    // Walked with a stack of its own: a document may nest deeper than the
+    // program's stack would take.
+    std::vector<ConfigNode*> pending;
+    if (root != nullptr) pending.push_back(root);
+    while (!pending.empty()) {
+        ConfigNode* node = pending.back();
+        pending.pop_back();
+        const char* own = node->GetName();
+        if (own != nullptr && std::strcmp(own, name) == 0) return node;
+        if (node != root) {
+            if (ConfigNode* next = node->GetNextSibling()) pending.push_back(next);
+        }
+        if (ConfigNode* child = node->GetFirstChild()) pending.push_back(child);
     }
     return nullptr;
 }

@@ -14,7 +14,7 @@
 namespace torin_host {
 
 // The root element of the host configuration at `path`, or null with one line
-// in *error saying whether the file cannot be read or is not XML.
+// in *error saying whether it is a directory, cannot be read or is not XML.
 ConfigNode* LoadHostConfiguration(const std::string& path, std::string* error);
 
 // The element named `name`: `root` itself or the first such element below it
