@@ -176,38 +176,58 @@ std::unique_ptr<Element> ReadDocument(IStream* stream) {
     return root;
 }
 
-// The document as UTF-16 in the machine's order, behind a byte-order mark
-// and without its XML declaration: XmlLite reads every accepted encoding
-// the same way then, GBK included, which it cannot decode itself. Bytes
-// that are not valid in their encoding become U+FFFD, as a file's bytes
-// pass through on Linux. False when the text cannot be converted.
-bool ToUtf16(const DocumentBytes& document, std::wstring* out) {
-    out->assign(1, L'\xFEFF');
+// The UTF-16 of a GBK or UTF-16 document, without a byte-order mark. Bytes
+// that are not valid in their encoding become U+FFFD, as a file's bytes pass
+// through on Linux. False when the text cannot be converted.
+bool WideText(const DocumentBytes& document, std::wstring* out) {
+    out->clear();
     const char* bytes = document.text;
     const size_t length = document.length;
-    if (document.encoding == DocumentEncoding::kUtf16LittleEndian ||
-        document.encoding == DocumentEncoding::kUtf16BigEndian) {
+    if (document.encoding != DocumentEncoding::kGbk) {
         const bool big = document.encoding == DocumentEncoding::kUtf16BigEndian;
         for (size_t at = 0; at + 1 < length; at += 2) {
             const unsigned char first = static_cast<unsigned char>(bytes[at]);
             const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
             out->push_back(static_cast<wchar_t>(big ? first << 8 | second : second << 8 | first));
         }
-    } else if (length > 0) {
-        if (length > INT_MAX) return false;
-        const UINT code_page = document.encoding == DocumentEncoding::kGbk ? 936 : CP_UTF8;
-        const int size = static_cast<int>(length);
-        const int wide = MultiByteToWideChar(code_page, 0, bytes, size, nullptr, 0);
-        if (wide <= 0) return false;
-        out->resize(1 + static_cast<size_t>(wide));
-        if (MultiByteToWideChar(code_page, 0, bytes, size, &(*out)[1], wide) != wide) return false;
+        return true;
     }
-    if (out->compare(1, 5, L"<?xml") == 0 && out->size() > 6 && std::iswspace((*out)[6])) {
-        const size_t end = out->find(L"?>", 6);
+    if (length == 0) return true;
+    if (length > INT_MAX) return false;
+    constexpr UINT kGbk = 936;
+    const int size = static_cast<int>(length);
+    const int wide = MultiByteToWideChar(kGbk, 0, bytes, size, nullptr, 0);
+    if (wide <= 0) return false;
+    out->resize(static_cast<size_t>(wide));
+    return MultiByteToWideChar(kGbk, 0, bytes, size, &(*out)[0], wide) == wide;
+}
+
+// The document as XmlLite reads it: UTF-8 documents as they are; the others
+// in UTF-8 with a declaration that says so, so that XmlLite reads GBK,
+// which it cannot decode itself, and never meets a declaration that names
+// what the bytes no longer are. False when the text cannot be converted.
+bool Utf8Document(const DocumentBytes& document, std::string* out) {
+    if (document.encoding == DocumentEncoding::kUtf8) {
+        out->assign(document.text, document.length);
+        return true;
+    }
+    std::wstring wide;
+    if (!WideText(document, &wide)) return false;
+    if (wide.compare(0, 5, L"<?xml") == 0 && wide.size() > 5 && std::iswspace(wide[5])) {
+        const size_t end = wide.find(L"?>", 5);
         if (end == std::wstring::npos) return false;
-        out->erase(1, end + 2 - 1);
+        wide.replace(0, end + 2, L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     }
-    return true;
+    out->clear();
+    if (wide.empty()) return true;
+    if (wide.size() > INT_MAX) return false;
+    const int wide_length = static_cast<int>(wide.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    out->resize(static_cast<size_t>(size));
+    return WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, &(*out)[0], size, nullptr,
+                               nullptr) == size;
 }
 
 // A document is its tree of elements.
@@ -223,12 +243,10 @@ class ElementDocument final : public LoadedDocument {
 }  // namespace
 
 std::unique_ptr<LoadedDocument> ParseDocument(const DocumentBytes& document) {
-    std::wstring text;
-    if (!ToUtf16(document, &text)) return nullptr;
-    const size_t bytes = text.size() * sizeof(wchar_t);
-    if (bytes > UINT_MAX) return nullptr;
-    ComPointer<IStream> stream(
-        SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(bytes)));
+    std::string text;
+    if (!Utf8Document(document, &text) || text.size() > UINT_MAX) return nullptr;
+    ComPointer<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()),
+                                                 static_cast<UINT>(text.size())));
     if (stream == nullptr) return nullptr;
     std::unique_ptr<Element> root = ReadDocument(stream.get());
     if (root == nullptr) return nullptr;
