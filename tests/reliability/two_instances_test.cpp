@@ -177,7 +177,7 @@ class ReliabilityTwoInstances : public torin_test::ServiceTest,
     InstanceTally tallies_[kInstances];
 };
 
-TEST_P(ReliabilityTwoInstances, EveryRecordWholeInItsFile) {
+TEST_P(ReliabilityTwoInstances, EveryRecordWholeAndEveryFetchedPacketItsOwnOrNone) {
     const bool piece_mode = GetParam();
     const int per_kind = torin_test::ScaledCount(300, 60);
     RunBoth(per_kind);
@@ -213,16 +213,8 @@ TEST_P(ReliabilityTwoInstances, EveryRecordWholeInItsFile) {
             std::to_string(fetched) + " fetched: " + std::to_string(own) +
             " with their own packet, " + std::to_string(none) + " without, " +
             std::to_string(foreign) + " with another's");
-    // The packets: see FetchedPacketIsTheRecordsOwnOrNone.
-}
-
-// Each instance places its packet at the end of the packet file as its own
-// byte count has it; with another instance appending to the same file the
-// count is wrong, and the record points at bytes of another record. Kept
-// disabled until the packet location is taken from where the bytes really
-// landed (the query mends of issue 14); then enable it and drop this note.
-TEST_P(ReliabilityTwoInstances, DISABLED_FetchedPacketIsTheRecordsOwnOrNone) {
-    RunBoth(torin_test::ScaledCount(300, 60));
+    // Each record names where its packet really landed, whatever the other
+    // instance appended meanwhile.
     for (int n = 0; n < kInstances; ++n) {
         EXPECT_GT(tallies_[n].fetched, 0) << "instance " << n;
         EXPECT_EQ(tallies_[n].foreign_packet, 0) << "instance " << n;
