@@ -88,15 +88,27 @@ class GroupLock {
     // goes on.
     static void Complete(Waiter& waiter) { waiter.Wake(Waiter::kDone); }
 
+    // Returns once the calling thread holds the lock, waiting its turn.
+    void Acquire() {
+        if (!TryAcquire()) {
+            Waiter waiter(false);
+            Join(waiter);
+        }
+    }
+    // In the child of a fork made while the forking thread held the lock:
+    // no other thread lives on, so the waiters queued meanwhile are gone
+    // with them (their records are the parent's to write), and the lock is
+    // free.
+    void ResetInChild() {
+        queue_head_ = nullptr;
+        queue_tail_ = nullptr;
+        word_.store(kFree, std::memory_order_release);
+    }
+
     // Holds the lock from construction to destruction, waiting its turn.
     class Holder {
       public:
-        explicit Holder(GroupLock& lock) : lock_(lock) {
-            if (!lock_.TryAcquire()) {
-                Waiter waiter(false);
-                lock_.Join(waiter);
-            }
-        }
+        explicit Holder(GroupLock& lock) : lock_(lock) { lock_.Acquire(); }
         ~Holder() { lock_.Release(); }
         Holder(const Holder&) = delete;
         Holder& operator=(const Holder&) = delete;

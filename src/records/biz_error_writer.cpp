@@ -26,9 +26,10 @@ class BizErrorRecord final : public QueuedRecord {
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
         const std::string_view time_stamp = step.TimeStamp();
+        const AtomicText::Reading name(options_.app_name);
         BizErrorFields fields{};
         fields.info = info_;
-        fields.app_name = options_.app_name.GetOrEmpty();
+        fields.app_name = name.GetOrEmpty();
         if (packet_ != nullptr) {
             PacketPart* part = packet_->GetPart(5);
             fields.function_id = part != nullptr ? part->GetIntAt(0) : 0;

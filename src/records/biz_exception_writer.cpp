@@ -17,20 +17,26 @@ int RecordWriter::WriteBizException(int level, const char* location, int err_no,
                                      : files_.bizx_file.load(std::memory_order_acquire);
     if (file == nullptr) return torin::kWriteNoFile;
 
-    BizExceptionFields fields{};
-    fields.level = level;
-    fields.location = location;
-    fields.err_no = err_no;
-    fields.err_info = err_info;
-    fields.sys_err_no = sys_err_no;
-    fields.sys_err_info = sys_err_info;
-    fields.function_id = function_id;
-    fields.app_name = options_.app_name.GetOrEmpty();
     LaidOutRecord record(*file, to_main_log ? kKindLog : kKindBizx, level, nullptr);
-    const std::string_view time_stamp = LaidOutRecord::Placeholder();
-    record.Set(to_main_log
-                   ? LayOutBizExceptionEvent(record.buffer(), record.capacity(), time_stamp, fields)
-                   : LayOutBizException(record.buffer(), record.capacity(), time_stamp, fields));
+    {
+        // The name is held while the record is laid out, not while it waits
+        // for the lock.
+        const AtomicText::Reading name(options_.app_name);
+        BizExceptionFields fields{};
+        fields.level = level;
+        fields.location = location;
+        fields.err_no = err_no;
+        fields.err_info = err_info;
+        fields.sys_err_no = sys_err_no;
+        fields.sys_err_info = sys_err_info;
+        fields.function_id = function_id;
+        fields.app_name = name.GetOrEmpty();
+        const std::string_view time_stamp = LaidOutRecord::Placeholder();
+        record.Set(
+            to_main_log
+                ? LayOutBizExceptionEvent(record.buffer(), record.capacity(), time_stamp, fields)
+                : LayOutBizException(record.buffer(), record.capacity(), time_stamp, fields));
+    }
     return CommitRecord(files_, options_, *file, record);
 }
 

@@ -7,13 +7,16 @@
 // The blocks are taken from a head laid out the usual way, so they hold the
 // same bytes. They depend on the fields in EventHeadKey only and are taken
 // again when one of them changes: texts are compared by address, which is
-// enough because a definition's texts are replaced, never changed in place,
-// and AtomicText keeps every version of the application name it handed out.
+// enough because a definition's texts are replaced, never changed in place;
+// the application name, whose replaced versions are freed and whose address
+// may come back with another text, is compared by its version number too.
 // Records are laid out before the lock of log_file is taken, so the cache is
 // read and filled by several threads at once: each version of the blocks is
 // a block of its own that never changes once published, and replaced
-// versions are kept until the cache ends (a version is only replaced when the
-// application name changes, so they stay few).
+// versions are kept until the cache ends, since a writer may still be
+// copying one. So that a host changing its application name again and again
+// does not grow the service, a cache keeps at most kMaxVersions versions:
+// after that its event's heads are laid out the usual way (same bytes).
 #ifndef TORIN_LOG_RECORDS_EVENT_HEAD_CACHE_H
 #define TORIN_LOG_RECORDS_EVENT_HEAD_CACHE_H
 
@@ -34,12 +37,14 @@ struct EventHeadKey {
     const char* description;
     const char* module;
     const char* app_name;
+    uint64_t app_name_number;
     const char* effect;
     const char* stratage;
 
     bool operator==(const EventHeadKey& other) const {
         return no == other.no && level == other.level && description == other.description &&
-               module == other.module && app_name == other.app_name && effect == other.effect &&
+               module == other.module && app_name == other.app_name &&
+               app_name_number == other.app_name_number && effect == other.effect &&
                stratage == other.stratage;
     }
 };
@@ -58,7 +63,8 @@ class EventHeadCache {
         size_t before_ = 0;
         size_t after_ = 0;
         const Blocks* replaced_ = nullptr;
-        char text_[1];  // before_ + after_ bytes
+        size_t versions_ = 1;  // this one and those it replaced
+        char text_[1];         // before_ + after_ bytes
     };
 
     EventHeadCache() = default;
@@ -84,6 +90,8 @@ class EventHeadCache {
     // Keeps `before` and `after`, laid out for `key`. Without memory the
     // cache stays as it is and records are laid out the usual way.
     void Keep(const EventHeadKey& key, std::string_view before, std::string_view after) {
+        const Blocks* replaced = current_.load(std::memory_order_relaxed);
+        if (replaced != nullptr && replaced->versions_ >= kMaxVersions) return;
         void* memory = std::malloc(sizeof(Blocks) + before.size() + after.size());
         if (memory == nullptr) return;
         Blocks* blocks = new (memory) Blocks;
@@ -92,12 +100,18 @@ class EventHeadCache {
         blocks->after_ = after.size();
         std::memcpy(blocks->text_, before.data(), before.size());
         std::memcpy(blocks->text_ + before.size(), after.data(), after.size());
-        const Blocks* replaced = current_.load(std::memory_order_relaxed);
         do {
+            if (replaced != nullptr && replaced->versions_ >= kMaxVersions) {
+                std::free(blocks);
+                return;
+            }
             blocks->replaced_ = replaced;
+            blocks->versions_ = replaced != nullptr ? replaced->versions_ + 1 : 1;
         } while (!current_.compare_exchange_weak(replaced, blocks, std::memory_order_release,
                                                  std::memory_order_relaxed));
     }
+
+    static constexpr size_t kMaxVersions = 16;
 
   private:
     void FreeAll() {

@@ -52,12 +52,15 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) return torin::kWriteNothing;
 
+    // Held until the record is written: the thread that holds the lock lays
+    // it out.
+    const AtomicText::Reading name(options_.app_name);
     SysErrorFields fields{};
     fields.err_no = err_no;
     fields.err_info = err_info;
     fields.sys_err_no = sys_err_no;
     fields.sys_err_info = sys_err_info;
-    fields.app_name = options_.app_name.GetOrEmpty();
+    fields.app_name = name.GetOrEmpty();
     fields.location = location;
     fields.function_id = function_id;
     fields.packet_length = length;

@@ -32,9 +32,6 @@ using torin_test::FoundRecord;
 using torin_test::RecordKind;
 
 constexpr int kWriterThreads = 32;
-constexpr RecordKind kKinds[torin_test::kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
 constexpr const char* kExtensions[] = {".log", ".biz", ".bin", ".bizx"};
 
 std::string Id(int thread, int index) {
@@ -92,7 +89,8 @@ class ReliabilityLoad : public torin_test::ServiceTest {
                     // kinds are mixed at every moment.
                     for (int k = 0; k < torin_test::kRecordKindCount; ++k) {
                         int kind = (k + t + i) % torin_test::kRecordKindCount;
-                        int result = torin_test::WriteRecord(log_, kKinds[kind], Id(t, i));
+                        int result = torin_test::WriteRecord(
+                            log_, torin_test::kAllRecordKinds[kind], Id(t, i));
                         if (result == 1) {
                             ++ones[kind];
                         } else {
@@ -283,7 +281,8 @@ TEST_F(ReliabilityLoad, ThirtyTwoWritersWithQueriesAndLevelChanges) {
     const int expected = kWriterThreads * per_thread_;
     EXPECT_EQ(other_results_.load(), 0);
     for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        EXPECT_EQ(returned_one_[kind].load(), expected) << RecordKindName(kKinds[kind]);
+        EXPECT_EQ(returned_one_[kind].load(), expected)
+            << RecordKindName(torin_test::kAllRecordKinds[kind]);
     }
 
     torin_test::RecordCensus census;
@@ -293,7 +292,7 @@ TEST_F(ReliabilityLoad, ThirtyTwoWritersWithQueriesAndLevelChanges) {
     torin_test::AddToCensus(error_records, &census);
     for (const std::string& broken : census.broken) ADD_FAILURE() << "not whole:\n" << broken;
     for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        SCOPED_TRACE(RecordKindName(kKinds[kind]));
+        SCOPED_TRACE(RecordKindName(torin_test::kAllRecordKinds[kind]));
         const auto& whole = census.whole[kind];
         EXPECT_EQ(static_cast<int>(whole.size()), returned_one_[kind].load());
         for (const auto& [id, times] : whole) EXPECT_EQ(times, 1) << id;
