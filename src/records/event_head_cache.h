@@ -90,7 +90,7 @@ class EventHeadCache {
     // Keeps `before` and `after`, laid out for `key`. Without memory the
     // cache stays as it is and records are laid out the usual way.
     void Keep(const EventHeadKey& key, std::string_view before, std::string_view after) {
-        const Blocks* replaced = current_.load(std::memory_order_relaxed);
+        const Blocks* replaced = current_.load(std::memory_order_acquire);
         if (replaced != nullptr && replaced->versions_ >= kMaxVersions) return;
         void* memory = std::malloc(sizeof(Blocks) + before.size() + after.size());
         if (memory == nullptr) return;
@@ -107,8 +107,8 @@ class EventHeadCache {
             }
             blocks->replaced_ = replaced;
             blocks->versions_ = replaced != nullptr ? replaced->versions_ + 1 : 1;
-        } while (!current_.compare_exchange_weak(replaced, blocks, std::memory_order_release,
-                                                 std::memory_order_relaxed));
+        } while (!current_.compare_exchange_weak(replaced, blocks, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire));
     }
 
     static constexpr size_t kMaxVersions = 16;
