@@ -29,6 +29,7 @@
 #include "support/host_start.h"
 #include "support/service_reset.h"
 #include "torin_config/documents.h"
+#include "torin_config/testing.h"
 
 namespace {
 
