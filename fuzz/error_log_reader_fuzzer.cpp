@@ -5,6 +5,8 @@
 // Input: three signed bytes (the keys; 0 matches every record), a 16-bit
 // little-endian length of the error log's part, the error log's bytes, then
 // the packet file's bytes.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +16,10 @@
 #include "files/log_file.h"
 #include "fuzz_support.h"
 #include "manager/error_log_reader.h"
+#include "manager/error_log_snapshot.h"
 #include "manager/log_manager.h"
+#include "manager/packet_reader.h"
+#include "platform/file_system.h"
 #include "plugin/log_service.h"
 #include "torin_packets/packets.h"
 
@@ -30,8 +35,9 @@ constexpr size_t kHeaderSize = 5;
 CBizLogFile* error_log = nullptr;
 CLogFile* packet_file = nullptr;
 CErrorLogReader* reader = nullptr;
+torin_log::ErrorLogSnapshot* snapshot = nullptr;
 std::string error_log_path;
-std::string packet_file_path;
+std::string packet_file_path;  // one of the service's packet-file names
 
 // Opens the two files afresh, with a new reader.
 void OpenFiles() {
@@ -41,37 +47,32 @@ void OpenFiles() {
     reader = new CErrorLogReader;
     FUZZ_CHECK(error_log->Open(error_log_path.c_str()) != nullptr);
     FUZZ_CHECK(packet_file->Open(packet_file_path.c_str()) != nullptr);
+    delete snapshot;
+    snapshot = new torin_log::ErrorLogSnapshot;
+    FUZZ_CHECK(torin_log::SnapshotOfPath(error_log_path.c_str(), snapshot));
 }
 
 bool IsTerminated(const char* text) {
     return text != nullptr && std::strlen(text) < (1u << 20);
 }
 
-// A match parsed in full: its texts are whole texts, and its packet comes
-// from the place the record names, no more than the record's length.
+// A match parsed in full: its texts are whole texts, and its packet, read
+// from the packet file, is the bytes at the place the record names, no more
+// than the record's length.
 void CheckMatch(const DetailRecord& record, const std::string& packets) {
     FUZZ_CHECK(CErrorLogReader::IsTimeStampLine(record.time_line));
     FUZZ_CHECK(IsTerminated(record.location_text));
     FUZZ_CHECK(IsTerminated(record.err_info));
     FUZZ_CHECK(IsTerminated(record.sys_err_info));
-    int32_t available = CErrorLogReader::AvailablePacketBytes(*packet_file, record.packet_location,
-                                                              record.packet_length);
-    FUZZ_CHECK(available >= 0 && available <= std::max(record.packet_length, 0));
-    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(available) + 1));
-    FUZZ_CHECK(buffer != nullptr);
-    int32_t read =
-        CErrorLogReader::ReadPacket(*packet_file, buffer, record.packet_location, available);
-    FUZZ_CHECK(read >= 0 && read <= available);
-    if (read > 0) {
+    torin_log::RecordPacket packet;
+    packet.Read(packet_file_path.c_str(), "", record.packet_location, record.packet_length);
+    FUZZ_CHECK(packet.length() >= 0 && packet.length() <= std::max(record.packet_length, 0));
+    if (packet.length() > 0) {
         size_t first = static_cast<size_t>(record.packet_location) - 1;
-        FUZZ_CHECK(first + static_cast<size_t>(read) <= packets.size());
-        FUZZ_CHECK(std::memcmp(buffer, packets.data() + first, static_cast<size_t>(read)) == 0);
+        FUZZ_CHECK(first + static_cast<size_t>(packet.length()) <= packets.size());
+        FUZZ_CHECK(std::memcmp(packet.bytes(), packets.data() + first,
+                               static_cast<size_t>(packet.length())) == 0);
     }
-    std::free(buffer);
-    char small[16];
-    int32_t wanted = std::min<int32_t>(record.packet_length, sizeof(small));
-    FUZZ_CHECK(CErrorLogReader::ReadPacket(*packet_file, small, record.packet_location, wanted) <=
-               std::max(wanted, 0));
 }
 
 }  // namespace
@@ -81,7 +82,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Relative to the scratch directory, so that a record's File Name can
     // name the packet file ("e.bin") and a fetch reads its packet.
     error_log_path = "e.biz";
-    packet_file_path = "e.bin";
+    char directory[4096];
+    FUZZ_CHECK(torin_log::platform::CurrentDirectory(directory, sizeof(directory)));
+    mkdir("log", 0755);
+    packet_file_path = std::string(directory) + "/log/_0.bin";
     error_log = new CBizLogFile;
     packet_file = new CLogFile;
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
@@ -104,10 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFiles();
 
     // The count and every match it found, and the indexes just outside.
-    const int32_t count = reader->CountMatches(*error_log, keys[0], keys[1], keys[2]);
+    const int32_t count = reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]);
     FUZZ_CHECK(count >= 0 && count == reader->match_count());
     for (int32_t index = -1; index <= count; ++index) {
-        DetailRecord* record = reader->GetMatch(*error_log, keys[0], keys[1], keys[2], index);
+        DetailRecord* record = reader->GetMatch(*snapshot, keys[0], keys[1], keys[2], index);
         if (index < 0 || index == count) {
             FUZZ_CHECK(record == nullptr);
         } else if (record != nullptr) {
@@ -115,28 +119,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Other keys count anew before they pick.
-    if (DetailRecord* record = reader->GetMatch(*error_log, keys[0] + 1, keys[1], keys[2], 0)) {
+    if (DetailRecord* record = reader->GetMatch(*snapshot, keys[0] + 1, keys[1], keys[2], 0)) {
         CheckMatch(*record, packets);
     }
     // Parses at places where no record need begin.
     for (uint32_t offset : {uint32_t{1}, static_cast<uint32_t>(error_log_size / 2),
                             static_cast<uint32_t>(error_log_size)}) {
-        reader->ParseSummaryAt(*error_log, offset);
-        if (DetailRecord* record = reader->ParseDetailAt(*error_log, offset))
+        reader->ParseSummaryAt(*snapshot, offset);
+        if (DetailRecord* record = reader->ParseDetailAt(*snapshot, offset))
             CheckMatch(*record, packets);
     }
     static_cast<void>(CErrorLogReader::IsTimeStampLine(errors.c_str()));
 
     // The same through the commands: the count answers what the reader
     // counted, and no packet is longer than the packet file.
-    FUZZ_CHECK(reader->CountMatches(*error_log, keys[0], keys[1], keys[2]) == count);
+    FUZZ_CHECK(reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]) == count);
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
+    // A management object of its own for each input: its reader knows
+    // nothing of the files earlier inputs left under the same names.
+    torin_log::CLogManager manager(log, log->files, log->settings, log->settings, log->counters);
     torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
                                                          {"fun", keys[0]},
                                                          {"business_error", keys[1]},
                                                          {"system_error", keys[2]}};
     torin_packets::RecordingManagementResponse counted;
-    FUZZ_CHECK(log->manager->HandleRequest(&count_request, &counted) == 0);
+    FUZZ_CHECK(manager.HandleRequest(&count_request, &counted) == 0);
     const auto* answered = counted.Find(0, "count");
     FUZZ_CHECK(answered != nullptr && answered->number == count);
     for (int32_t index = 0; index < std::min<int32_t>(count, 8); ++index) {
@@ -146,14 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                      {"system_error", keys[2]},
                                                      {"index", index}};
         torin_packets::RecordingManagementResponse fetched;
-        FUZZ_CHECK(log->manager->HandleRequest(&fetch, &fetched) == 0);
+        FUZZ_CHECK(manager.HandleRequest(&fetch, &fetched) == 0);
         // The packet given is the bytes at the record's place, and only
         // when the record names the packet file.
         if (const auto* packet = fetched.Find(0, "ReqPack")) {
-            const DetailRecord* record = log->manager->error_log_reader.ParseDetailAt(
-                *error_log, reader->MatchOffsets()[static_cast<size_t>(index)]);
+            const DetailRecord* record = reader->ParseDetailAt(
+                *snapshot, reader->MatchOffsets()[static_cast<size_t>(index)]);
             FUZZ_CHECK(record != nullptr);
-            const char* named = log->manager->error_log_reader.packet_file_name();
+            const char* named = reader->packet_file_name();
             if (named == nullptr || packet_file_path != named) FUZZ_CHECK(packet->text.empty());
             if (!packet->text.empty()) {
                 const size_t first = static_cast<size_t>(record->packet_location) - 1;

@@ -10,13 +10,17 @@
 #   - "GetLogCount" over a 100 MiB error log against grep -c
 #     (error_log_count_bench) and "GetLogByIndex" for its last record
 #     (error_log_index_bench);
+#   - the query targets over a 1 GiB error log (error_log_query_bench):
+#     counts and fetches from the index, the first query over a file of
+#     another run against grep -c, the error writers' p99 while queries run;
 # and prints a table of the ratios against the targets.
 #
 #   scripts/bench.sh [build-dir]     (default build/bench)
 #
 # Environment: RECORDS records per write run (50000), REPETITIONS runs of
 # each write benchmark, interleaved at random (15), COUNT_MB size of the
-# error log (100), CALLGRIND_RECORDS (10000), RESIDENT_RECORDS (1000000).
+# error log (100), QUERY_MB size of the query benchmark's error log (1024),
+# CALLGRIND_RECORDS (10000), RESIDENT_RECORDS (1000000).
 # Everything is written into a temporary directory that is removed at the
 # end (set TMPDIR to choose its file system).
 set -eu
@@ -27,19 +31,20 @@ build_dir=${1:-"$source_dir/build/bench"}
 records=${RECORDS:-50000}
 repetitions=${REPETITIONS:-15}
 count_mb=${COUNT_MB:-100}
+query_mb=${QUERY_MB:-1024}
 callgrind_records=${CALLGRIND_RECORDS:-10000}
 resident_records=${RESIDENT_RECORDS:-1000000}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DTORIN_BUILD_BENCHMARKS=ON -DTORIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target write_path_bench record_cost \
-    error_log_count_bench error_log_index_bench >/dev/null
+    error_log_count_bench error_log_index_bench error_log_query_bench >/dev/null
 bench=$(cd "$build_dir/bench" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
-mkdir "$work/write" "$work/callgrind" "$work/resident" "$work/count"
+mkdir "$work/write" "$work/callgrind" "$work/resident" "$work/count" "$work/query"
 
 section() { printf '\n== %s\n' "$1"; }
 # Google Benchmark colours the output of its reporters; the tables are read
@@ -104,6 +109,15 @@ if [ -n "$error_log" ]; then
     plain "$work/index.out" | grep '^GetLogByIndex' || plain "$work/index.out"
 fi
 
+section "Queries over a $query_mb MiB error log"
+(cd "$work/query" && TZ=UTC "$bench/error_log_query_bench" --size_mb="$query_mb" \
+    >../query.out 2>&1) || true
+cat "$work/query.out"
+rm -rf "$work/query/log"
+query() {  # the value of the line that begins with $1
+    sed -n "s|^$1  *\([0-9.]*\) .*|\1|p" "$work/query.out" | head -n 1
+}
+
 section "Targets"
 row() {  # kind threads column
     awk -v k="$1" -v t="$2" -v c="$3" '$1 == k && $2 == t { print $c }' "$work/write.table"
@@ -125,3 +139,10 @@ lost=$(awk '$1 ~ /^Write[A-Za-z]*$/ { sum += $8 } END { print sum + 0 }' "$work/
 report "records lost in all runs" "$lost" "<=" 0
 report "GetLogCount: speed / grep -c's" "${count_ratio:-}" ">=" 1
 report "resident growth over $resident_records records (KiB)" "$resident_growth" "<=" 128
+report "GetLogCount, $query_mb MiB written by the service (ms)" \
+    "$(query 'GetLogCount, other keys each time (median)')" "<=" 1
+report "GetLogByIndex, any index (us, max)" \
+    "$(query 'GetLogByIndex, any index, keys of the last count (max)')" "<=" 100
+report "first query of another run's file: speed / grep -c's" \
+    "$(query 'first query speed / grep -c speed')" ">=" 1.5
+report "writer p99 under queries / without" "$(query '  ratio to no queries')" "<=" 1.5

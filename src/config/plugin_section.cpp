@@ -7,6 +7,7 @@
 #include "config/configuration_state.h"
 #include "config/number_text.h"
 #include "config/sections.h"
+#include "files/error_log_index.h"
 
 namespace torin_log {
 
@@ -85,6 +86,12 @@ void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
     if (value != nullptr) settings.add_biz_ex_to_log.store(IsTrue(value));
     value = args->GetAttribute("SeperateErrInfo");
     if (value != nullptr) settings.seperate_err_info.store(IsTrue(value));
+    // The error-log index's memory in megabytes (0: no index); a negative
+    // value keeps the default.
+    value = args->GetAttribute("error_index_size");
+    if (value != nullptr && ReadDecimal(value) >= 0) {
+        SetErrorLogIndexLimit(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
+    }
 }
 
 // A missing "sid" or "fid" is held as an empty text, so the entry's texts are

@@ -24,6 +24,40 @@ const char* FileExtension(int kind) {
     return kind >= 0 && kind < kFileKindCount ? kExtensions[kind] : "";
 }
 
+void FormatPieceName(char* buffer, size_t capacity, const char* prefix, uint32_t piece, int kind) {
+    std::snprintf(buffer, capacity, "%s_%u%s", prefix, piece, FileExtension(kind));
+}
+
+namespace {
+
+void FormatDate(char (&text)[48], const struct tm& local) {
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+}
+
+}  // namespace
+
+void FormatDateName(char* buffer, size_t capacity, const struct tm& local, const char* prefix,
+                    int kind) {
+    char date_text[48];
+    FormatDate(date_text, local);
+    std::snprintf(buffer, capacity, "%10s-%s%s", date_text, prefix, FileExtension(kind));
+}
+
+void LogFileSet::ComingFileName(int kind, char* name, size_t capacity) const {
+    name[0] = '\0';
+    if (kind < 0 || kind >= kFileKindCount) return;
+    const char* prefix = file_prefix.GetOrEmpty();
+    if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
+        const uint32_t piece = sequence_[kind];
+        FormatPieceName(name, capacity, prefix, piece == kNoPieceNumber ? 0 : piece, kind);
+        return;
+    }
+    if (is_piece.load(std::memory_order_relaxed)) return;
+    const LocalTimeNow& now = CurrentLocalTime();
+    if (now.converted) FormatDateName(name, capacity, now.local, prefix, kind);
+}
+
 bool LogFileSet::ComposeFileName(int kind, bool full) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     char* name = file_names_[kind];
@@ -34,18 +68,18 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
         if (!full) {
             if (name[0] != '\0') return false;
             if (sequence_[kind] == kNoPieceNumber) sequence_[kind] = 0;
-            std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
+            FormatPieceName(name, kFileNameCapacity, prefix, sequence_[kind], kind);
             return true;
         }
         // Rollover: the next piece, and the one that leaves the window goes.
         sequence_[kind] = (sequence_[kind] + 1) % kNoPieceNumber;
-        std::snprintf(name, kFileNameCapacity, "%s_%u%s", prefix, sequence_[kind], extension);
+        FormatPieceName(name, kFileNameCapacity, prefix, sequence_[kind], kind);
         uint32_t old_piece =
             (sequence_[kind] - limits_.piece_count.load(std::memory_order_relaxed) +
              kNoPieceNumber) %
             kNoPieceNumber;
         char old_name[kOldPieceNameCapacity];
-        std::snprintf(old_name, sizeof(old_name), "%s_%u%s", prefix, old_piece, extension);
+        FormatPieceName(old_name, sizeof(old_name), prefix, old_piece, kind);
         LogDirectoryPath old_path;
         bool located = old_path.Build(old_name);
         CLogFile* file = FileOfKind(kind);
@@ -68,14 +102,13 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
     } else if (!full) {
         return false;
     }
-    char date_text[48];
-    std::snprintf(date_text, sizeof(date_text), "%04d-%02d-%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday);
     if (is_piece.load(std::memory_order_relaxed)) {
+        char date_text[48];
+        FormatDate(date_text, local);
         std::snprintf(name, kFileNameCapacity, "%10s-%s_%d-%d-%d%s", date_text, prefix,
                       local.tm_hour, local.tm_min, local.tm_sec, extension);
     } else {
-        std::snprintf(name, kFileNameCapacity, "%10s-%s%s", date_text, prefix, extension);
+        FormatDateName(name, kFileNameCapacity, local, prefix, kind);
     }
     return true;
 }

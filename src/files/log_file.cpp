@@ -6,6 +6,7 @@
 
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
+#include "platform/read_file.h"
 #include "platform/stream_write.h"
 #include "platform/owned_text.h"
 
@@ -78,6 +79,7 @@ FILE* CLogFile::Open(const char* new_path) {
     std::free(path);
     path = copy.release();
     stream = opened;
+    ++open_count;
     // Continue an existing file: the size is where its end lies.
     int64_t end = -1;
     if (platform::SeekStream(stream, 0, SEEK_END)) end = platform::StreamPosition(stream);
@@ -145,6 +147,13 @@ void CLogFile::DiscardUnwritten() {
     Open(path);
 }
 
+int64_t CLogFile::EndOfLastWrite() {
+    if (stream == nullptr) return -1;
+    const int64_t end = platform::DescriptorPosition(stream);
+    if (end >= 0) size = end;
+    return end;
+}
+
 uint32_t CLogFile::GetPosition() const {
     return stream != nullptr ? static_cast<uint32_t>(size + 1) : 0;
 }
@@ -160,5 +169,40 @@ CBizLogFile::CBizLogFile() {
 }
 
 CBizLogFile::~CBizLogFile() {}
+
+void CBizLogFile::BeginRecord() {
+    const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
+    published.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void CBizLogFile::EndRecord() {
+    const WrittenRecords* index =
+        written != nullptr && written_opening == open_count ? written.get() : nullptr;
+    published.opening.store(open_count, std::memory_order_relaxed);
+    published.index.store(index, std::memory_order_relaxed);
+    published.count.store(index != nullptr ? index->count() : 0, std::memory_order_relaxed);
+    published.end.store(index != nullptr ? index->end() : 0, std::memory_order_relaxed);
+    published.lost.store(index != nullptr && index->lost(), std::memory_order_relaxed);
+    published.cuts.store(index != nullptr ? index->cut_count() : 0, std::memory_order_relaxed);
+    const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
+    published.sequence.store(sequence + 1, std::memory_order_release);
+}
+
+WrittenRecords* CBizLogFile::IndexOfOpenFile() {
+    if (stream == nullptr) return nullptr;
+    if (written == nullptr || written_opening != open_count) {
+        written.reset();
+        const size_t capacity = ErrorLogIndexCapacity();
+        if (capacity == 0) return nullptr;
+        try {
+            written = std::make_shared<WrittenRecords>(static_cast<uint64_t>(size), capacity);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        written_opening = open_count;
+    }
+    return written.get();
+}
 
 }  // namespace torin_log

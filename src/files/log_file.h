@@ -7,9 +7,12 @@
 #ifndef TORIN_LOG_FILES_LOG_FILE_H
 #define TORIN_LOG_FILES_LOG_FILE_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
+#include "files/error_log_index.h"
 #include "platform/owned_text.h"
 #include "torin_os/os.h"
 
@@ -55,11 +58,19 @@ class CLogFile {
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
     // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
+    // Right after a Flush that wrote: where that write ended, as the system
+    // tells it for this object's descriptor. With other processes appending
+    // to the same file that is still the end of this object's bytes, while
+    // `size` only counts them; `size` becomes it (also when the file was
+    // emptied meanwhile). -1 when closed or unknown.
+    int64_t EndOfLastWrite();
 
     char* path = nullptr;
     FILE* stream = nullptr;
     int64_t size = 0;
     uint32_t open_failures = 0;
+    // Successful opens so far: a new number names a new opening.
+    uint32_t open_count = 0;
     TORIN2::CThreadMutex* mutex = nullptr;
     // Bytes written and not yet flushed, in the object's own buffer, which
     // holds the longest record whole: Write copies into it and Flush hands
@@ -92,11 +103,42 @@ class CBaseLogFile : public CLogFile {
     ~CBaseLogFile() override;
 };
 
-// The error log (kind 1): its own mutex.
+// The error log (kind 1): its own mutex and the index of the records
+// written since it was opened.
 class CBizLogFile : public CLogFile {
   public:
     CBizLogFile();
     ~CBizLogFile() override;
+
+    // The index of the open file, made when the first record after an open
+    // is about to be written; null when closed, out of memory, or the index
+    // is off. Called under the mutex, before the record is written.
+    WrittenRecords* IndexOfOpenFile();
+
+    // The index of the current opening (or of an earlier one: compare
+    // written_opening with open_count). Used under the mutex; readers copy
+    // the pointer there.
+    std::shared_ptr<WrittenRecords> written;
+    uint32_t written_opening = 0;
+
+    // The index's state as the last error record left it, for a query to
+    // read without the mutex (a sequence lock: odd while a writer is
+    // between BeginRecord and EndRecord, so a reader that saw the same even
+    // number before and after its look saw no record half written).
+    struct Published {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<uint32_t> opening{0};
+        std::atomic<const WrittenRecords*> index{nullptr};
+        std::atomic<size_t> count{0};
+        std::atomic<uint64_t> end{0};
+        std::atomic<bool> lost{false};
+        std::atomic<size_t> cuts{0};
+    };
+    Published published;
+    // Around the writing of one error record, under the mutex: no system
+    // call, a few stores.
+    void BeginRecord();
+    void EndRecord();
 };
 
 }  // namespace torin_log

@@ -51,6 +51,12 @@ class LogFileSet {
     void ScanOldLogFiles();
     // The file object of `kind`, or null (before start-up or for a bad kind).
     CLogFile* FileOfKind(int kind) const;
+    // The name the writers will give the file of `kind` when they first
+    // write to it now: date mode, today's name; piece mode, the piece they
+    // continue (the newest one the start-up scan found). "" in date mode
+    // with pieces, where that name holds the time of the first write.
+    // Called under the lock of the kind's group.
+    void ComingFileName(int kind, char* name, size_t capacity) const;
     // The size settings this set obeys.
     const FileSizeLimits& limits() const { return limits_; }
     // The current name of `kind` ("" before its first); read under the lock

@@ -1,240 +1,261 @@
-// The error-log reader: counts the system error records of the error log
-// that match up to three keys, parses one of them completely and reads its
-// packet back from the packet file. The callers hold the mutex of biz_file.
+// The error-log reader's counts and fetches, and the index they answer from.
 #include "manager/error_log_reader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "manager/error_log_records.h"
 #include "manager/error_log_window.h"
-#include "platform/file_system.h"
 
 namespace torin_log {
 
 namespace {
 
-// A count reads the error log in blocks of this size.
-constexpr size_t kWalkReadSize = size_t{1} << 20;
-// Reading one record asks for this much at a time.
-constexpr size_t kRecordReadSize = 8 * 1024;
-constexpr size_t kWindowCapacity = kWalkReadSize + kRecordKeep;
-
-int32_t ClampOffset(uint64_t offset) {
-    return static_cast<int32_t>(std::min<uint64_t>(offset, INT32_MAX));
-}
-
-// Replaces `held` (and `field`, its view in detail_record) with a copy of
-// `length` bytes. False when the copy cannot be allocated; the old text stays.
-bool ReplaceText(OwnedText& held, char*& field, const char* text, size_t length) {
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return false;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    held.reset(copy);
-    field = copy;
-    return true;
-}
-
-bool SamePath(const char* left, const char* right) {
-    if (left == nullptr || right == nullptr) return left == right;
-    return std::strcmp(left, right) == 0;
-}
-
-// One record read through the file object's window, a little at a time.
-class SingleRecord {
-  public:
-    SingleRecord(FILE* stream, char* buffer)
-        : window_(stream, buffer, kWindowCapacity, kRecordReadSize) {}
-    // False when the file is closed, memory ran out or no record begins at
-    // `offset`.
-    bool Read(uint32_t offset) {
-        return window_.Start(offset) && ReadRecordText(window_, offset, false, &record_);
-    }
-    const RecordText& record() const { return record_; }
-    uint64_t FindEnd() { return FindRecordEnd(window_, record_).position; }
-
-  private:
-    StreamWindow window_;
-    RecordText record_{};
-};
-
 bool KeyMatches(int32_t key, int32_t value) {
     return key == 0 || key == value;
 }
 
+// Null keys take every record.
+bool Matches(const int32_t* keys, const IndexedRecord& record) {
+    return keys == nullptr ||
+           (KeyMatches(keys[0], record.function_id) && KeyMatches(keys[1], record.err_no) &&
+            KeyMatches(keys[2], record.sys_err_no));
+}
+
 }  // namespace
 
-char* CErrorLogReader::Window() {
-    if (!window_) window_.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
-    return window_.get();
-}
-
-bool CErrorLogReader::IsTimeStampLine(const char* line) {
-    return line != nullptr && IsTimeStampText(line, std::strlen(line));
-}
-
-SummaryRecord* CErrorLogReader::ParseSummaryAt(CLogFile& error_log, uint32_t offset) {
-    SingleRecord single(error_log.stream, Window());
-    if (!single.Read(offset)) return nullptr;
-    const RecordText& record = single.record();
-    if (!ParseSummaryText(record.text, record.length, &summary_record)) return nullptr;
-    summary_record.next_offset = ClampOffset(single.FindEnd());
-    return &summary_record;
-}
-
-DetailRecord* CErrorLogReader::ParseDetailAt(CLogFile& error_log, uint32_t offset) {
-    SingleRecord single(error_log.stream, Window());
-    if (!single.Read(offset)) return nullptr;
-    const RecordText& record = single.record();
-
-    DetailRecord& detail = detail_record;
-    if (!ReplaceText(time_line_, detail.time_line, record.first_line, record.first_line_length)) {
-        return nullptr;
-    }
-
-    // Each label is searched from the end of the one before; a text runs
-    // from the end of its label to the start of the next label searched.
-    const char* text = record.text;
-    size_t length = record.length;
-    const char* end = text + length;
-    auto find = [&](size_t from, const char* label) {
-        return FindLabel(text, length, from, label);
-    };
-    auto value = [&](size_t label) { return label + kLabelLength; };
-
-    size_t error_no = find(0, kErrorNoLabel);
-    if (error_no == kNoLabel) return nullptr;
-    detail.err_no = ReadNumber(text + value(error_no), end);
-    size_t error_info = find(value(error_no), kErrorInfoLabel);
-    if (error_info == kNoLabel) return nullptr;
-    size_t system_errno = find(value(error_info), kSystemErrnoLabel);
-    if (system_errno == kNoLabel) return nullptr;
-    detail.sys_err_no = ReadNumber(text + value(system_errno), end);
-    if (!ReplaceText(err_info_, detail.err_info, text + value(error_info),
-                     system_errno - value(error_info))) {
-        return nullptr;
-    }
-    size_t system_errinfo = find(value(system_errno), kSystemErrinfoLabel);
-    if (system_errinfo == kNoLabel) return nullptr;
-    size_t location = find(value(system_errinfo), kLocationLabel);
-    if (location == kNoLabel) return nullptr;
-    if (!ReplaceText(sys_err_info_, detail.sys_err_info, text + value(system_errinfo),
-                     location - value(system_errinfo))) {
-        return nullptr;
-    }
-    size_t function_id = find(value(location), kFunctionIdLabel);
-    if (function_id == kNoLabel) return nullptr;
-    detail.function_no = ReadNumber(text + value(function_id), end);
-    if (!ReplaceText(location_text_, detail.location_text, text + value(location),
-                     function_id - value(location))) {
-        return nullptr;
-    }
-    size_t file_name = find(value(function_id), kFileNameLabel);
-    if (file_name == kNoLabel) return nullptr;
-    // The packet file the record names, up to the end of its line; a fetch
-    // reads the packet only from that file.
-    size_t file_name_end = value(file_name);
-    while (file_name_end < length && text[file_name_end] != '\n') ++file_name_end;
-    char* packet_file_name = nullptr;
-    if (!ReplaceText(packet_file_name_, packet_file_name, text + value(file_name),
-                     file_name_end - value(file_name))) {
-        return nullptr;
-    }
-
-    // The packet's place is searched from the start of the record.
-    size_t packet_location = find(0, kPacketLocationLabel);
-    if (packet_location == kNoLabel) return nullptr;
-    detail.packet_location = ReadNumber(text + value(packet_location), end);
-    size_t packet_length = find(0, kPacketLengthLabel);
-    if (packet_length == kNoLabel) return nullptr;
-    detail.packet_length = ReadNumber(text + value(packet_length), end);
-    return &detail;
-}
-
-int32_t CErrorLogReader::CountMatches(CLogFile& error_log, int32_t function_id, int32_t err_no,
-                                      int32_t sys_err_no) {
-    match_offsets.clear();
-    counted_ = false;
-
-    if (error_log.stream != nullptr) {
-        char* buffer = Window();
-        if (buffer == nullptr) return 0;
-        StreamWindow window(error_log.stream, buffer, kWindowCapacity, kWalkReadSize);
-        // Every record is visited; one that is not a system error record
-        // (a business error record, a damaged one) is stepped over.
-        RecordStart next = window.Start(0) ? FirstRecordFrom(window, 0) : RecordStart{0, false};
-        try {
-            while (next.found && next.position <= UINT32_MAX) {
-                RecordText record;
-                if (!ReadRecordText(window, next.position, true, &record)) break;
-                if (ParseSummaryText(record.text, record.length, &summary_record) &&
-                    KeyMatches(function_id, summary_record.function_no) &&
-                    KeyMatches(err_no, summary_record.err_no) &&
-                    KeyMatches(sys_err_no, summary_record.sys_err_no)) {
-                    match_offsets.push_back(static_cast<uint32_t>(record.start));
+bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint64_t to,
+                           const int32_t* keys, size_t limit, std::vector<IndexedRecord>* found,
+                           uint64_t* last_start, bool* last_found) {
+    *last_start = from;
+    *last_found = false;
+    char* buffer = Window();
+    if (buffer == nullptr) return false;
+    FileWindow window(snapshot.File(), to, buffer, kWindowCapacity, kWalkReadSize);
+    // Every record is visited; one that is not a whole system error record
+    // (a business error record, one cut short) is stepped over.
+    RecordStart next =
+        window.Start(from) ? FirstRecordFrom(window, from) : RecordStart{from, false};
+    SummaryRecord summary;
+    try {
+        while (next.found && next.position <= UINT32_MAX) {
+            // Records as the writers lay them out take the fast way.
+            window.KeepFrom(next.position, kRecordKeep);
+            const size_t present = window.Ensure(next.position, kRecordKeep);
+            size_t length = 0;
+            if (present > 0 && ReadWrittenRecord(window.At(next.position), present,
+                                                 window.exhausted(), &summary, &length)) {
+                *last_start = next.position;
+                *last_found = false;
+                const IndexedRecord entry{static_cast<uint32_t>(next.position), summary.function_no,
+                                          summary.err_no, summary.sys_err_no};
+                if (Matches(keys, entry)) {
+                    if (found->size() >= limit) return false;
+                    found->push_back(entry);
+                    *last_found = true;
                 }
-                next = FindRecordEnd(window, record);
-                summary_record.next_offset = ClampOffset(next.position);
+                const uint64_t following = next.position + length;
+                next = RecordStart{following, following < window.end()};
+                continue;
             }
-        } catch (const std::bad_alloc&) {
-            // No room for the offsets: the count gives nothing.
-            match_offsets.clear();
+            RecordText record;
+            if (!ReadRecordText(window, next.position, true, &record)) break;
+            *last_start = record.start;
+            *last_found = false;
+            if (ParseSummaryText(record.text, record.length, &summary)) {
+                const IndexedRecord entry{static_cast<uint32_t>(record.start), summary.function_no,
+                                          summary.err_no, summary.sys_err_no};
+                if (Matches(keys, entry)) {
+                    if (found->size() >= limit) return false;
+                    found->push_back(entry);
+                    *last_found = true;
+                }
+            }
+            next = FindRecordEnd(window, record);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
+    char head[kMarkLength];
+    const size_t length = snapshot.File().ReadAt(0, head, kMarkLength);
+    if (length < head_length_ || std::memcmp(head, head_, head_length_) != 0) return false;
+    std::memcpy(head_, head, length);
+    head_length_ = length;
+    char tail[kMarkLength];
+    const uint64_t from = walked_end_ - tail_length_;
+    return snapshot.File().ReadAt(from, tail, tail_length_) == tail_length_ &&
+           std::memcmp(tail, tail_, tail_length_) == 0;
+}
+
+void CErrorLogReader::DropIndex() {
+    indexed_ = false;
+    head_length_ = 0;
+    tail_length_ = 0;
+    std::vector<IndexedRecord>().swap(walked_);
+    walked_end_ = 0;
+    resume_ = 0;
+    resume_found_ = false;
+    written_.reset();
+    written_count_ = 0;
+}
+
+size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable) {
+    *usable = false;
+    const size_t capacity = ErrorLogIndexCapacity();
+    const platform::FileIdentity& file = snapshot.identity;
+    if (capacity == 0 || (unindexed_ && unindexed_file_.SameFile(file))) {
+        DropIndex();
+        return 0;
+    }
+    unindexed_ = false;
+    size_t unchanged = ViewSize();
+    // Another file, or this one truncated: everything is walked anew.
+    if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ ||
+        !SameBytes(snapshot)) {
+        DropIndex();
+        indexed_ = true;
+        indexed_file_ = file;
+        unchanged = 0;
+        SameBytes(snapshot);
+    }
+    // The records this process wrote describe the file from their base on
+    // only while nothing else came in between: the file ends where they do.
+    const WrittenRecords* written = snapshot.written.get();
+    const bool written_fits = written != nullptr && !snapshot.written_lost &&
+                              snapshot.written_end == file.size && walked_end_ <= written->base();
+    if (written_ != nullptr && (!written_fits || written_ != snapshot.written)) {
+        unchanged = std::min(unchanged, walked_.size());
+        written_.reset();
+        written_count_ = 0;
+    }
+    const size_t written_count = written_fits ? snapshot.written_count : 0;
+    if (written_count > capacity) {
+        unindexed_ = true;
+        unindexed_file_ = file;
+        DropIndex();
+        return 0;
+    }
+    const uint64_t target = written_fits ? written->base() : file.size;
+    if (walked_end_ < target) {
+        // The last record found may have been cut by the last snapshot's
+        // end: the walk goes on from its start.
+        if (resume_found_) walked_.pop_back();
+        unchanged = std::min(unchanged, walked_.size());
+        uint64_t last_start = 0;
+        bool last_found = false;
+        if (!Walk(snapshot, resume_, target, nullptr, capacity - written_count, &walked_,
+                  &last_start, &last_found)) {
+            unindexed_ = true;
+            unindexed_file_ = file;
+            DropIndex();
+            return 0;
+        }
+        resume_ = last_start;
+        resume_found_ = last_found;
+        walked_end_ = target;
+        tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
+        tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
+    }
+    if (written_fits) {
+        written_ = snapshot.written;
+        written_count_ = written_count;
+    }
+    *usable = true;
+    return unchanged;
+}
+
+int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, int32_t function_id,
+                                      int32_t err_no, int32_t sys_err_no) {
+    const int32_t keys[3] = {function_id, err_no, sys_err_no};
+    counted_ = false;
+    walk_matches_.clear();
+    if (!snapshot.readable()) {
+        matches_.Truncate(0);
+        counted_by_index_ = false;
+        return 0;
+    }
+    bool usable = false;
+    const size_t unchanged = UpdateIndex(snapshot, &usable);
+    if (usable) {
+        // What is known of the unchanged entries is kept; only the rest is
+        // looked at.
+        matches_.Truncate(counted_by_index_ ? unchanged : 0);
+        if (!matches_.Update(keys, View())) return 0;
+        counted_by_index_ = true;
+    } else {
+        matches_.Truncate(0);
+        counted_by_index_ = false;
+        uint64_t last_start = 0;
+        bool last_found = false;
+        if (!Walk(snapshot, 0, snapshot.identity.size, keys, SIZE_MAX, &walk_matches_, &last_start,
+                  &last_found)) {
+            // No room for the matches: the count gives nothing.
+            walk_matches_.clear();
             return 0;
         }
     }
-
     query_keys[0] = function_id;
     query_keys[1] = err_no;
     query_keys[2] = sys_err_no;
-    counted_path_ = CopyText(error_log.GetPath());
+    counted_file_ = snapshot.identity;
     counted_ = true;
     return match_count();
 }
 
-DetailRecord* CErrorLogReader::GetMatch(CLogFile& error_log, int32_t function_id, int32_t err_no,
-                                        int32_t sys_err_no, int32_t index) {
-    // The stored offsets serve only the count they came from: same keys and
-    // the same error log (a new day or a rollover replaces the file).
-    bool same_count = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
-                      query_keys[2] == sys_err_no &&
-                      SamePath(counted_path_.get(), error_log.GetPath());
-    if (!same_count) CountMatches(error_log, function_id, err_no, sys_err_no);
-    if (index < 0 || index >= match_count()) return nullptr;
-    return ParseDetailAt(error_log, match_offsets[static_cast<size_t>(index)]);
+DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, int32_t function_id,
+                                        int32_t err_no, int32_t sys_err_no, int32_t index) {
+    // With the index a count is brought up to date cheaply. A count that
+    // walked serves the same keys over the same file without a new walk.
+    const bool same_count = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
+                            query_keys[2] == sys_err_no &&
+                            counted_file_.SameFile(snapshot.identity);
+    if (!same_count || counted_by_index_) CountMatches(snapshot, function_id, err_no, sys_err_no);
+    if (!counted_ || index < 0 || index >= match_count()) return nullptr;
+    const size_t at = static_cast<size_t>(index);
+    const uint32_t offset =
+        counted_by_index_ ? ViewAt(matches_.position(at)).offset : walk_matches_[at].offset;
+    fetched_offset_ = offset;
+    return ParseDetailAt(snapshot, offset);
 }
 
-int32_t CErrorLogReader::AvailablePacketBytes(CLogFile& packet_file, int32_t location,
-                                              int32_t length) {
-    FILE* stream = packet_file.stream;
-    if (stream == nullptr || location <= 0 || length <= 0) return 0;
-    bool measured = platform::SeekStream(stream, 0, SEEK_END);
-    int64_t file_size = measured ? platform::StreamPosition(stream) : -1;
-    int64_t first = int64_t{location} - 1;
-    if (file_size <= first) return 0;
-    return static_cast<int32_t>(std::min<int64_t>(length, file_size - first));
+bool CErrorLogReader::FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const {
+    const DetailRecord& record = detail_record;
+    const char* packet_file = packet_file_name_.get();
+    if (snapshot.written == nullptr || packet_file == nullptr || record.packet_location <= 0 ||
+        record.packet_length <= 0) {
+        return false;
+    }
+    const uint64_t packet_end = static_cast<uint64_t>(record.packet_location) - 1 +
+                                static_cast<uint64_t>(record.packet_length);
+    for (size_t index = 0; index < snapshot.cut_count; ++index) {
+        const WrittenRecords::PacketCut& cut = snapshot.written->cut(index);
+        if (fetched_offset_ < cut.before && packet_end > cut.at &&
+            std::strcmp(cut.path.get(), packet_file) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
-int32_t CErrorLogReader::ReadPacket(CLogFile& packet_file, void* buffer, int32_t location,
-                                    int32_t length) {
-    if (buffer == nullptr || length <= 0) return 0;
-    FILE* stream = packet_file.stream;
-    if (stream == nullptr) {
-        static_cast<char*>(buffer)[0] = '\0';
-        return 0;
+int32_t CErrorLogReader::match_count() const {
+    const size_t count = counted_by_index_ ? matches_.count() : walk_matches_.size();
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+}
+
+std::vector<uint32_t> CErrorLogReader::MatchOffsets() const {
+    std::vector<uint32_t> offsets;
+    if (counted_by_index_) {
+        for (size_t index = 0; index < matches_.count(); ++index) {
+            offsets.push_back(ViewAt(matches_.position(index)).offset);
+        }
+    } else {
+        for (const IndexedRecord& match : walk_matches_) offsets.push_back(match.offset);
     }
-    if (location <= 0) return 0;
-    if (!platform::SeekStream(stream, int64_t{location} - 1, SEEK_SET)) return 0;
-    size_t total = 0;
-    size_t wanted = static_cast<size_t>(length);
-    while (total < wanted) {
-        size_t got = std::fread(static_cast<char*>(buffer) + total, 1, wanted - total, stream);
-        total += got;
-        if (got == 0) break;
-    }
-    return static_cast<int32_t>(total);
+    return offsets;
 }
 
 }  // namespace torin_log

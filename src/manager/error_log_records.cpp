@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torin_log {
 
 namespace {
@@ -63,21 +67,79 @@ class ScanfCursor {
     size_t at_ = 0;
 };
 
+// The first line feed in [at, end), or null: sixteen bytes at a time,
+// without the cost of a call for the short lines of a record.
+const char* FindLineFeed(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed));
+        if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
+        at += 16;
+    }
+#endif
+    while (at < end && *at != '\n') ++at;
+    return at < end ? at : nullptr;
+}
+
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
 }  // namespace
 
+bool Digits(const char* text, size_t at) {
+    return IsDigit(text[at]) && IsDigit(text[at + 1]);
+}
+
+// The writers' own stamp, "[yyyy-mm-dd hh:mm:ss]" with two digits each:
+// its numbers without the general scan, -1 in `year` for any other shape
+// (a NUL inside included: it is no digit and no literal).
+void ReadPlainStamp(const char* text, size_t length, int* year, int* month, int* day, int* hour,
+                    int* minute, int* second) {
+    *year = -1;
+    if (length < 20 || text[0] != '[' || text[5] != '-' || text[8] != '-' || text[11] != ' ' ||
+        text[14] != ':' || text[17] != ':' || !Digits(text, 1) || !Digits(text, 3) ||
+        !Digits(text, 6) || !Digits(text, 9) || !Digits(text, 12) || !Digits(text, 15) ||
+        !Digits(text, 18)) {
+        return;
+    }
+    auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    *year = two(1) * 100 + two(3);
+    *month = two(6);
+    *day = two(9);
+    *hour = two(12);
+    *minute = two(15);
+    *second = two(18);
+}
+
+// Whether the 26 bytes at `at` are `label`, in a few word compares.
+bool IsLabelAt(const char* at, const char* label) {
+    uint64_t a[3], b[3];
+    uint16_t c, d;
+    std::memcpy(a, at, 24);
+    std::memcpy(b, label, 24);
+    std::memcpy(&c, at + 24, 2);
+    std::memcpy(&d, label + 24, 2);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | static_cast<uint64_t>(c ^ d)) == 0;
+}
+
 bool IsTimeStampText(const char* text, size_t length) {
     if (text == nullptr) return false;
-    int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
-    ScanfCursor cursor(text, length);
-    // The scan stops at the first mismatch; numbers not reached stay -1.
-    (void)(cursor.Literal('[') && cursor.Number(4, &year) && cursor.Literal('-') &&
-           cursor.Number(2, &month) && cursor.Literal('-') && cursor.Number(2, &day) &&
-           (cursor.Blanks(), cursor.Number(2, &hour)) && cursor.Literal(':') &&
-           cursor.Number(2, &minute) && cursor.Literal(':') && cursor.Number(2, &second));
+    int year, month, day, hour, minute, second;
+    // The writers' shape needs no scan; nothing after the second's two
+    // digits is examined either way.
+    ReadPlainStamp(text, length, &year, &month, &day, &hour, &minute, &second);
+    if (year == -1) {
+        month = day = hour = minute = second = -1;
+        ScanfCursor cursor(text, length);
+        // The scan stops at the first mismatch; numbers not reached stay -1.
+        (void)(cursor.Literal('[') && cursor.Number(4, &year) && cursor.Literal('-') &&
+               cursor.Number(2, &month) && cursor.Literal('-') && cursor.Number(2, &day) &&
+               (cursor.Blanks(), cursor.Number(2, &hour)) && cursor.Literal(':') &&
+               cursor.Number(2, &minute) && cursor.Literal(':') && cursor.Number(2, &second));
+    }
     return year > 2000 && year < 3000 && InRange(month, 0, 12) && InRange(day, 0, 31) &&
            InRange(hour, 0, 24) && InRange(minute, 0, 60) && InRange(second, 0, 60);
 }
@@ -121,21 +183,83 @@ size_t FindLabel(const char* text, size_t length, size_t from, const char* label
     return kNoLabel;
 }
 
+bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels) {
+    size_t from = 0;
+    auto next = [&](const char* label, size_t* at) {
+        *at = FindLabel(text, length, from, label);
+        if (*at == kNoLabel) return false;
+        from = *at + kLabelLength;
+        return true;
+    };
+    if (!next(kErrorNoLabel, &labels->error_no) || !next(kErrorInfoLabel, &labels->error_info) ||
+        !next(kSystemErrnoLabel, &labels->system_errno) ||
+        !next(kSystemErrinfoLabel, &labels->system_errinfo) ||
+        !next(kLocationLabel, &labels->location) || !next(kFunctionIdLabel, &labels->function_id) ||
+        !next(kFileNameLabel, &labels->file_name)) {
+        return false;
+    }
+    from = 0;
+    return next(kPacketLocationLabel, &labels->packet_location) &&
+           (from = 0, next(kPacketLengthLabel, &labels->packet_length));
+}
+
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
+    RecordLabels labels;
+    if (!FindRecordLabels(text, length, &labels)) return false;
     const char* end = text + length;
-    size_t at = FindLabel(text, length, 0, kErrorNoLabel);
-    if (at == kNoLabel) return false;
-    summary->err_no = ReadNumber(text + at + kLabelLength, end);
-    at = FindLabel(text, length, at + kLabelLength, kSystemErrnoLabel);
-    if (at == kNoLabel) return false;
-    summary->sys_err_no = ReadNumber(text + at + kLabelLength, end);
-    at = FindLabel(text, length, at + kLabelLength, kFunctionIdLabel);
-    if (at == kNoLabel) return false;
-    summary->function_no = ReadNumber(text + at + kLabelLength, end);
+    summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
+    summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
+    summary->function_no = ReadNumber(text + labels.function_id + kLabelLength, end);
     return true;
 }
 
-bool TimeStampLineAt(StreamWindow& window, uint64_t position) {
+bool ReadWrittenRecord(const char* text, size_t available, bool at_end, SummaryRecord* summary,
+                       size_t* length) {
+    static const char* const kLabels[] = {
+        kErrorNoLabel,       kErrorInfoLabel,      kSystemErrnoLabel,
+        kSystemErrinfoLabel, kLocationLabel,       kFunctionIdLabel,
+        kFileNameLabel,      kPacketLocationLabel, kPacketLengthLabel};
+    const char* end = text + std::min(available, kRecordTextLimit);
+    // The writers' stamp line is 22 bytes.
+    constexpr size_t kStampLine = 22;
+    const char* at =
+        end - text > static_cast<ptrdiff_t>(kStampLine) && text[kStampLine - 1] == '\n'
+            ? text + kStampLine - 1
+            : static_cast<const char*>(std::memchr(
+                  text, '\n', static_cast<size_t>(std::min<ptrdiff_t>(end - text, kLineLimit))));
+    if (at == nullptr) return false;
+    ++at;
+    int32_t numbers[9];
+    for (size_t label = 0; label < 9; ++label) {
+        if (end - at < static_cast<ptrdiff_t>(kLabelLength) || !IsLabelAt(at, kLabels[label])) {
+            return false;
+        }
+        at += kLabelLength;
+        const char* feed = FindLineFeed(at, end);
+        if (feed == nullptr) return false;
+        if (label == 0 || label == 2 || label == 5) numbers[label] = ReadNumber(at, feed);
+        at = feed + 1;
+    }
+    // The record ends here only when the next line begins a record (or the
+    // bytes end): otherwise more lines belong to it.
+    const size_t rest = available - static_cast<size_t>(at - text);
+    if (rest == 0 && !at_end) return false;
+    if (rest > 0) {
+        const size_t line = std::min(rest, kLineLimit);
+        const void* feed = std::memchr(at, '\n', line);
+        if (feed == nullptr && line < kLineLimit && !at_end) return false;
+        const size_t line_length =
+            feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - at) + 1 : line;
+        if (!IsTimeStampText(at, line_length)) return false;
+    }
+    summary->err_no = numbers[0];
+    summary->sys_err_no = numbers[2];
+    summary->function_no = numbers[5];
+    *length = static_cast<size_t>(at - text);
+    return true;
+}
+
+bool TimeStampLineAt(FileWindow& window, uint64_t position) {
     size_t present = std::min(window.Ensure(position, kLineLimit), kLineLimit);
     const char* line = window.At(position);
     const void* feed = std::memchr(line, '\n', present);
@@ -144,7 +268,7 @@ bool TimeStampLineAt(StreamWindow& window, uint64_t position) {
     return IsTimeStampText(line, length);
 }
 
-RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t stop) {
+RecordStart NextTimeStampLine(FileWindow& window, uint64_t after, uint64_t stop) {
     // A time-stamp line begins with "[" right after a line feed, so only the
     // brackets of the file need a closer look.
     uint64_t position = after + 1;
@@ -168,13 +292,13 @@ RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t sto
     return RecordStart{stop, false};
 }
 
-RecordStart FirstRecordFrom(StreamWindow& window, uint64_t offset) {
+RecordStart FirstRecordFrom(FileWindow& window, uint64_t offset) {
     if (window.Ensure(offset, 1) == 0) return RecordStart{window.end(), false};
     if (TimeStampLineAt(window, offset)) return RecordStart{offset, true};
     return NextTimeStampLine(window, offset, UINT64_MAX);
 }
 
-bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, RecordText* record) {
+bool ReadRecordText(FileWindow& window, uint64_t start, bool start_checked, RecordText* record) {
     // Every Ensure below stays inside [start, start + kRecordKeep).
     window.KeepFrom(start, kRecordKeep);
     if (window.Ensure(start, 1) == 0) return false;
@@ -197,7 +321,7 @@ bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, Re
     return true;
 }
 
-RecordStart FindRecordEnd(StreamWindow& window, const RecordText& record) {
+RecordStart FindRecordEnd(FileWindow& window, const RecordText& record) {
     if (record.next.found) return record.next;
     uint64_t searched = record.start + kRecordTextLimit;
     if (record.next.position < searched) return record.next;  // the file ended

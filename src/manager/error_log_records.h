@@ -1,6 +1,6 @@
 // How the error-log reader recognises records in an error log: time-stamp
 // lines, the labelled lines of a system error record and their numbers, and
-// where a record begins and ends inside a StreamWindow.
+// where a record begins and ends inside a FileWindow.
 //
 // A record begins at a line that passes the time-stamp check and runs up to
 // the next such line, or to the end of the file. A line is judged by its
@@ -45,6 +45,13 @@ inline constexpr size_t kRecordTextLimit = 24 * 1024;
 // What a window must keep in place while one record is read.
 inline constexpr size_t kRecordKeep = kRecordTextLimit + kLineLimit + 1;
 
+// A walk reads the error log in blocks of this size; reading one record
+// asks for this much at a time. The reader's window holds a block and a
+// record.
+inline constexpr size_t kWalkReadSize = size_t{1} << 20;
+inline constexpr size_t kRecordReadSize = 8 * 1024;
+inline constexpr size_t kWindowCapacity = kWalkReadSize + kRecordKeep;
+
 inline constexpr size_t kNoLabel = static_cast<size_t>(-1);
 
 // True when `text` (`length` bytes, or up to a NUL) begins like
@@ -61,9 +68,31 @@ int32_t ReadNumber(const char* text, const char* end);
 // text[from, length) begins, or kNoLabel.
 size_t FindLabel(const char* text, size_t length, size_t from, const char* label);
 
-// Reads "Error no.", then "System errno", then "Function ID" into `summary`
-// (next_offset untouched). False when one of them is missing or out of order.
+// Where the labels of a system error record begin in its text. "Error no."
+// to "File Name" stand in this order, each searched from the end of the one
+// before; "Packet Location" and "Packet Length" are searched from the start.
+struct RecordLabels {
+    size_t error_no, error_info, system_errno, system_errinfo, location, function_id, file_name;
+    size_t packet_location, packet_length;
+};
+// False when one of them is missing: such a record cannot be fetched, so
+// it is not counted either.
+bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels);
+
+// Reads the three keys into `summary` (next_offset untouched). False when
+// the record lacks a label a fetch needs (FindRecordLabels).
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
+
+// The fast way through a record as the writers lay it out: the time-stamp
+// line, then the nine labelled lines in order, each value on its own line,
+// then the next record's time-stamp line or the end of the bytes (when
+// `at_end`: `available` bytes from `text` are all there are). Reads the
+// keys into `summary` and the record's length; false for any other shape
+// (not enough bytes, another line, a label missing), which the general
+// parse then reads. For the records it accepts it gives the general
+// parse's answers.
+bool ReadWrittenRecord(const char* text, size_t available, bool at_end, SummaryRecord* summary,
+                       size_t* length);
 
 // Whether a record begins at `position` or later.
 struct RecordStart {
@@ -72,13 +101,13 @@ struct RecordStart {
 };
 
 // True when the line at `position` passes the time-stamp check.
-bool TimeStampLineAt(StreamWindow& window, uint64_t position);
+bool TimeStampLineAt(FileWindow& window, uint64_t position);
 // The first line start p with after < p <= stop that passes the time-stamp
 // check. Not found: position is `stop`, or the end of the file when the
 // file ends first.
-RecordStart NextTimeStampLine(StreamWindow& window, uint64_t after, uint64_t stop);
+RecordStart NextTimeStampLine(FileWindow& window, uint64_t after, uint64_t stop);
 // The record at `offset` or, when none begins there, the next one.
-RecordStart FirstRecordFrom(StreamWindow& window, uint64_t offset);
+RecordStart FirstRecordFrom(FileWindow& window, uint64_t offset);
 
 // One record as it lies in the window.
 struct RecordText {
@@ -94,10 +123,10 @@ struct RecordText {
 
 // Reads the record at `start`. False when its first line does not pass the
 // time-stamp check (which the caller may have done: `start_checked`).
-bool ReadRecordText(StreamWindow& window, uint64_t start, bool start_checked, RecordText* record);
+bool ReadRecordText(FileWindow& window, uint64_t start, bool start_checked, RecordText* record);
 // Where the next record after `record` begins, or the end of the file; may
 // move the window, so the record's pointers are stale afterwards.
-RecordStart FindRecordEnd(StreamWindow& window, const RecordText& record);
+RecordStart FindRecordEnd(FileWindow& window, const RecordText& record);
 
 }  // namespace torin_log
 

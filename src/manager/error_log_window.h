@@ -1,23 +1,29 @@
-// A window over the bytes of a log file, read through a stream in large
-// blocks. The error-log reader finds lines and labels in it
-// with memchr/memmem instead of reading line by line.
+// A window over the bytes of a log file, read at offsets through a
+// descriptor of the reader's own in large blocks, never past the end the
+// file had when the query took its snapshot. The error-log reader finds
+// lines and labels in it with memchr instead of reading line by line.
 #ifndef TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
 #define TORIN_LOG_MANAGER_ERROR_LOG_WINDOW_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/read_file.h"
 
 namespace torin_log {
 
-class StreamWindow {
+class FileWindow {
   public:
     // `buffer` of `capacity` bytes stays the caller's. Each read asks for at
-    // least `read_size` bytes (a walk reads big blocks, a single record less).
-    StreamWindow(FILE* stream, char* buffer, size_t capacity, size_t read_size);
+    // least `read_size` bytes (a walk reads big blocks, a single record
+    // less). Nothing at or past `file_end` is read: records written after
+    // the snapshot belong to the next query, and a file that never ends (a
+    // link to a device) cannot keep the reader busy for ever.
+    FileWindow(const platform::ReadOnlyFile& file, uint64_t file_end, char* buffer, size_t capacity,
+               size_t read_size);
 
     // Empties the window and places it at file offset `offset`. False when
-    // there is no stream or it cannot be positioned.
+    // the file is not open or there is no buffer.
     bool Start(uint64_t offset);
 
     // Makes the bytes [from, from + count) present, or as many of them as
@@ -45,11 +51,11 @@ class StreamWindow {
     // Moves the bytes from `from` to the front of the buffer.
     void MoveTo(uint64_t from);
 
-    FILE* stream_;
+    const platform::ReadOnlyFile& file_;
+    uint64_t file_end_;
     char* buffer_;
     size_t capacity_;
     size_t read_size_;
-    uint64_t file_end_ = 0;  // the file's size when the window started
     uint64_t base_ = 0;
     size_t filled_ = 0;
     bool exhausted_ = true;

@@ -32,8 +32,10 @@ int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
     fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
     const size_t record_length =
         LayOutBizError(record_buffer_, sizeof(record_buffer_), time_stamp, fields);
-    return WriteStep::WriteWhole(*error_log, record_buffer_, record_length) ? torin::kWriteOk
-                                                                            : torin::kWriteNothing;
+    // Not a system error record: the queries never return it.
+    return WriteStep::WriteErrorRecord(*error_log, record_buffer_, record_length, nullptr)
+               ? torin::kWriteOk
+               : torin::kWriteNothing;
 }
 
 }  // namespace torin_log

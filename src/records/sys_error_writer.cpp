@@ -34,8 +34,10 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     fields.packet_length = length;
     const size_t record_length =
         LayOutSysError(record_buffer_, sizeof(record_buffer_), CurrentTimeStampLine(), fields);
-    return WriteStep::WriteWhole(*error_log, record_buffer_, record_length) ? torin::kWriteOk
-                                                                            : torin::kWriteNothing;
+    const IndexedRecord keys{0, function_id, err_no, sys_err_no};
+    return WriteStep::WriteErrorRecord(*error_log, record_buffer_, record_length, &keys)
+               ? torin::kWriteOk
+               : torin::kWriteNothing;
 }
 
 }  // namespace torin_log

@@ -32,18 +32,47 @@ bool WriteStep::PrepareErrorLog() {
     return Prepare(kKindBiz);
 }
 
+bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
+                                 const IndexedRecord* keys) {
+    WrittenRecords* index = error_log.IndexOfOpenFile();
+    const size_t lead = error_log.ends_inside_line ? 1 : 0;
+    error_log.BeginRecord();
+    const bool whole = WriteWhole(error_log, record, length);
+    if (index != nullptr) {
+        if (whole) {
+            index->Add(lead, length, keys);
+        } else {
+            index->Lose();
+        }
+    }
+    error_log.EndRecord();
+    return whole;
+}
+
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
     if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
     // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
     // the size itself does not.
     if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
-    const int32_t position = static_cast<int32_t>(packet_file->size + 1);
-    if (length > 0 &&
-        !WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
+    if (length == 0) return static_cast<int32_t>(packet_file->size + 1);
+    const int64_t expected = packet_file->size;
+    if (!WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
         return 0;
     }
-    return position;
+    // The one extra call per packet: where this write ended.
+    const int64_t end = packet_file->EndOfLastWrite();
+    if (end < length || end - length >= INT32_MAX) return 0;
+    const int64_t start = end - length;
+    if (start < expected) {
+        // The file was emptied or replaced: this packet lies where earlier
+        // records' packets were, and a fetch of those must not return it.
+        CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
+        WrittenRecords* index = error_log != nullptr ? error_log->IndexOfOpenFile() : nullptr;
+        if (index != nullptr)
+            index->AddPacketCut(packet_file->GetPath(), static_cast<uint64_t>(start));
+    }
+    return static_cast<int32_t>(start + 1);
 }
 
 int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,

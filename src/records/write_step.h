@@ -35,7 +35,11 @@ class WriteStep {
     bool PrepareErrorLog();
 
     // Writes `length` packet bytes to the packet file and returns the 1-based
-    // position of the first byte (the file's size plus one), or 0 when the
+    // position of its first byte, where the bytes really landed (the end of
+    // the write as the system reports it, less the length, plus one: right
+    // even when another process appends to the same packet file or it was
+    // emptied meanwhile). A length of 0 gives the file's size plus one. 0
+    // when the
     // record must name no packet: no bytes, a negative length, no packet
     // file object or no open packet file; a packet file of 2 GiB or more,
     // whose positions the record's signed 32-bit Packet Location cannot hold
@@ -55,6 +59,11 @@ class WriteStep {
     // earlier record was cut short), a line feed goes first, so that the
     // record begins a line of its own.
     static bool WriteWhole(CLogFile& file, const char* record, size_t length);
+    // WriteWhole into the error log, noting the record in the index of the
+    // error log's records: a system error record with its keys (`keys`,
+    // offset left to this call), any other record with null.
+    static bool WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
+                                 const IndexedRecord* keys);
     // One Write and one Flush of `length` bytes as they are (packets).
     static bool WriteBlock(CLogFile& file, const char* bytes, size_t length);
 

@@ -7,22 +7,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "files/log_file.h"
 #include "manager/error_log_records.h"
-#include "platform/file_system.h"
+#include "manager/packet_reader.h"
 #include "support/error_log_fixtures.h"
 #include "support/test_environment.h"
 
 namespace {
 
-using torin_log::CBizLogFile;
 using torin_log::CErrorLogReader;
-using torin_log::CLogFile;
 using torin_log::DetailRecord;
+using torin_log::ErrorLogSnapshot;
 using torin_test::BizErrorRecord;
 using torin_test::ScanfTimeStamp;
 using torin_test::SysErrorFields;
@@ -39,15 +38,21 @@ std::string Sys(int32_t function_id, int32_t err_no = 0, int32_t sys_err_no = 0)
 
 class ErrorLogReader : public torin_test::ServiceTest {
   protected:
-    // Makes `content` the error log and opens it.
+    // Makes `content` the error log that Now() reads.
     void UseErrorLog(const std::string& content, const std::string& name = "errors.biz") {
         torin_test::WriteFile(name, content);
-        biz_.Close();
-        ASSERT_NE(biz_.Open(name.c_str()), nullptr);
+        path_ = name;
+    }
+    // A snapshot of the error log as it is now, as each query takes one.
+    const ErrorLogSnapshot& Now() {
+        snapshot_ = std::make_unique<ErrorLogSnapshot>();
+        if (!path_.empty()) torin_log::SnapshotOfPath(path_.c_str(), snapshot_.get());
+        return *snapshot_;
     }
     std::vector<uint32_t> Offsets() const { return reader_.MatchOffsets(); }
 
-    CBizLogFile biz_;
+    std::string path_;
+    std::unique_ptr<ErrorLogSnapshot> snapshot_;
     CErrorLogReader reader_;
 };
 
@@ -157,7 +162,7 @@ TEST_F(ErrorLogReader, CountsByEachKey) {
         {100, 7, 0, 2}, {100, 7, 2, 1}, {0, 9, 2, 1},   {400, 0, 0, 0}, {100, 9, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader_.CountMatches(biz_, c.function_id, c.err_no, c.sys_err_no), c.expected)
+        EXPECT_EQ(reader_.CountMatches(Now(), c.function_id, c.err_no, c.sys_err_no), c.expected)
             << c.function_id << " " << c.err_no << " " << c.sys_err_no;
         EXPECT_EQ(reader_.match_count(), c.expected);
     }
@@ -166,16 +171,16 @@ TEST_F(ErrorLogReader, CountsByEachKey) {
 TEST_F(ErrorLogReader, OffsetsAreWhereTheMatchingRecordsBegin) {
     std::string a = Sys(1), b = Sys(2), c = Sys(1);
     UseErrorLog(a + b + c);
-    ASSERT_EQ(reader_.CountMatches(biz_, 1, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(Now(), 1, 0, 0), 2);
     EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, static_cast<uint32_t>(a.size() + b.size())}));
 }
 
 TEST_F(ErrorLogReader, NothingToCountGivesZero) {
-    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);  // not open
+    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);  // no file
     UseErrorLog("");
-    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);
     UseErrorLog("no record here\n[not a stamp]\n");
-    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);
 }
 
 // Business error records and anything else without the labels are stepped
@@ -201,12 +206,14 @@ TEST_F(ErrorLogReader, StepsOverRecordsThatAreNotSystemErrorRecords) {
          {1, 2}},
         {"business records only", BizErrorRecord(1, 1) + BizErrorRecord(2, 2), {}},
     };
+    int file = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UseErrorLog(c.content);
-        ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), static_cast<int32_t>(c.function_ids.size()));
+        UseErrorLog(c.content, "errors" + std::to_string(++file) + ".biz");
+        ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0),
+                  static_cast<int32_t>(c.function_ids.size()));
         for (size_t i = 0; i < c.function_ids.size(); ++i) {
-            DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, static_cast<int32_t>(i));
+            DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, static_cast<int32_t>(i));
             ASSERT_NE(record, nullptr) << i;
             EXPECT_EQ(record->function_no, c.function_ids[i]);
         }
@@ -221,9 +228,9 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
         content += Sys(i + 1);
     }
     UseErrorLog(content);
-    EXPECT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 300);
+    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 300);
     EXPECT_EQ(Offsets(), expected);
-    DetailRecord* last = reader_.GetMatch(biz_, 0, 0, 0, 299);
+    DetailRecord* last = reader_.GetMatch(Now(), 0, 0, 0, 299);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->function_no, 300);
 }
@@ -232,20 +239,20 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
 
 TEST_F(ErrorLogReader, GetMatchPicksByIndexInFileOrder) {
     UseErrorLog(Sys(10) + Sys(20) + Sys(30));
-    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
     for (int32_t index : {0, 1, 2}) {
-        DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, index);
+        DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->function_no, 10 * (index + 1));
     }
-    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, 3), nullptr);
-    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, -1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, 3), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, -1), nullptr);
 }
 
 TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::string first = Sys(1), second = Sys(2), third = Sys(3);
     UseErrorLog(first + second + third);
-    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
     // Spoil the first record in place: a new count would no longer see it
     // and index 1 would name the third record.
     std::string spoiled = first;
@@ -255,7 +262,7 @@ TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::fwrite(spoiled.data(), 1, spoiled.size(), file);
     std::fclose(file);
 
-    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 1);
+    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
     EXPECT_EQ(reader_.match_count(), 3);
@@ -266,9 +273,9 @@ TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
     for (int i = 0; i < 8000; ++i) content += Sys(i % 3 + 1, i);
     ASSERT_GT(content.size(), 2u << 20);
     UseErrorLog(content);
-    ASSERT_EQ(reader_.CountMatches(biz_, 2, 0, 0), 2667);
+    ASSERT_EQ(reader_.CountMatches(Now(), 2, 0, 0), 2667);
     for (int32_t index : {0, 1333, 2666}) {
-        DetailRecord* record = reader_.GetMatch(biz_, 2, 0, 0, index);
+        DetailRecord* record = reader_.GetMatch(Now(), 2, 0, 0, index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->function_no, 2);
         EXPECT_EQ(record->err_no, 3 * index + 1);
@@ -277,8 +284,8 @@ TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
 
 TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
     UseErrorLog(Sys(1) + Sys(2) + Sys(1));
-    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
-    DetailRecord* record = reader_.GetMatch(biz_, 1, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
+    DetailRecord* record = reader_.GetMatch(Now(), 1, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 1);
     EXPECT_EQ(reader_.match_count(), 2);
@@ -287,7 +294,7 @@ TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
 TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
     // -1 is a real error number; the keys' initial -1 names no count.
     UseErrorLog(Sys(-1, -1, -1) + Sys(5));
-    DetailRecord* record = reader_.GetMatch(biz_, -1, -1, -1, 0);
+    DetailRecord* record = reader_.GetMatch(Now(), -1, -1, -1, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, -1);
     EXPECT_EQ(reader_.match_count(), 1);
@@ -295,13 +302,13 @@ TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
 
 TEST_F(ErrorLogReader, GetMatchCountsAnewInAReplacedErrorLog) {
     UseErrorLog(Sys(1) + Sys(2), "2017-01-12-App.biz");
-    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 2);
     // A new day: the writers continue in another file.
     UseErrorLog(Sys(7), "2017-01-13-App.biz");
-    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 0);
+    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
-    EXPECT_EQ(reader_.GetMatch(biz_, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, 1), nullptr);
 }
 
 TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
@@ -319,7 +326,7 @@ TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
     std::string before = Sys(1);
     UseErrorLog(before + SysErrorRecord(fields));
 
-    DetailRecord* record = reader_.ParseDetailAt(biz_, static_cast<uint32_t>(before.size()));
+    DetailRecord* record = reader_.ParseDetailAt(Now(), static_cast<uint32_t>(before.size()));
     ASSERT_NE(record, nullptr);
     EXPECT_STREQ(record->time_line, "[2017-01-12 09:05:07]\n");
     EXPECT_EQ(record->err_no, 12);
@@ -343,9 +350,9 @@ TEST_F(ErrorLogReader, LabelsQuotedInsideTextsAreNotTheRecordsOwn) {
     fields.packet_length = 3;
     UseErrorLog(SysErrorRecord(fields));
 
-    EXPECT_EQ(reader_.CountMatches(biz_, 555, 0, 0), 0);
-    EXPECT_EQ(reader_.CountMatches(biz_, 7, 0, 0), 1);
-    DetailRecord* record = reader_.GetMatch(biz_, 7, 0, 0, 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), 555, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), 7, 0, 0), 1);
+    DetailRecord* record = reader_.GetMatch(Now(), 7, 0, 0, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
     EXPECT_EQ(record->packet_location, 41);
@@ -358,15 +365,15 @@ TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     uint32_t business = static_cast<uint32_t>(record.size());
     uint32_t alone = static_cast<uint32_t>(record.size() + BizErrorRecord(1, 1).size());
     for (uint32_t offset : {1u, 5u, business, alone, alone + 100}) {
-        EXPECT_EQ(reader_.ParseSummaryAt(biz_, offset), nullptr) << offset;
-        EXPECT_EQ(reader_.ParseDetailAt(biz_, offset), nullptr) << offset;
+        EXPECT_EQ(reader_.ParseSummaryAt(Now(), offset), nullptr) << offset;
+        EXPECT_EQ(reader_.ParseDetailAt(Now(), offset), nullptr) << offset;
     }
-    torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(biz_, 0);
+    torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(Now(), 0);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->function_no, 1);
     EXPECT_EQ(summary->next_offset, static_cast<int32_t>(business));
 
-    CBizLogFile closed;
+    ErrorLogSnapshot closed;
     EXPECT_EQ(reader_.ParseSummaryAt(closed, 0), nullptr);
     EXPECT_EQ(reader_.ParseDetailAt(closed, 0), nullptr);
 }
@@ -387,68 +394,81 @@ TEST_F(ErrorLogReader, RecordsUpToTheWritersLimitParseWhole) {
     huge.err_info = std::string(torin_log::kRecordTextLimit + 5000, 'h');
     UseErrorLog(Sys(1) + whole + SysErrorRecord(huge) + Sys(2));
 
-    ASSERT_EQ(reader_.CountMatches(biz_, 0, 0, 0), 3);
-    DetailRecord* record = reader_.GetMatch(biz_, 0, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
+    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 42);
     EXPECT_EQ(std::string(record->err_info), big.err_info + "\n");
     EXPECT_EQ(std::string(record->sys_err_info), big.sys_err_info + "\n");
-    record = reader_.GetMatch(biz_, 0, 0, 0, 2);
+    record = reader_.GetMatch(Now(), 0, 0, 0, 2);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
     // The record beyond the limit has its "Error no." in reach but not the
     // rest: it is not a match and does not parse.
-    EXPECT_EQ(reader_.CountMatches(biz_, 43, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), 43, 0, 0), 0);
 }
 
 // ---- packets ----
 
-class PacketFile : public torin_test::ServiceTest {
+// A record's packet comes from the packet file its "File Name" names, only
+// when that is one of this service's packet files in its log directory.
+class RecordPacketTest : public torin_test::ServiceTest {
   protected:
     void SetUp() override {
-        torin_test::WriteFile("packets.bin", "ABCDEFGHIJ");
-        ASSERT_NE(bin_.Open("packets.bin"), nullptr);
+        ASSERT_TRUE(torin_test::MakeDirectory("log"));
+        path_ = scratch_.LogPath("App_3.bin");
+        torin_test::WriteFile(path_, "ABCDEFGHIJ");
     }
-    CLogFile bin_;
+    std::string Read(const std::string& path, int32_t location, int32_t length) {
+        torin_log::RecordPacket packet;
+        packet.Read(path.c_str(), "App", location, length);
+        return std::string(packet.bytes(), static_cast<size_t>(packet.length()));
+    }
+    std::string path_;
 };
 
-TEST_F(PacketFile, ReadsThePacketAtItsLocation) {
+TEST_F(RecordPacketTest, ReadsThePacketAtItsLocationUpToTheFilesEnd) {
     struct Case {
         int32_t location, length;
         std::string expected;
     } cases[] = {
-        {1, 5, "ABCDE"}, {6, 5, "FGHIJ"}, {8, 5, "HIJ"},  // up to the end of the file
-        {0, 5, ""},      {-3, 5, ""},     {11, 5, ""},   {1, 0, ""}, {1, -1, ""},
+        {1, 5, "ABCDE"},
+        {6, 5, "FGHIJ"},
+        {8, 5, "HIJ"},
+        {10, 5, "J"},
+        {11, 5, ""},
+        {0, 5, ""},
+        {-3, 5, ""},
+        {1, 0, ""},
+        {1, -1, ""},
+        {1, INT32_MAX, "ABCDEFGHIJ"},
+        {INT32_MAX, INT32_MAX, ""},
     };
     for (const Case& c : cases) {
-        char buffer[16] = {};
-        int32_t read = CErrorLogReader::ReadPacket(bin_, buffer, c.location, c.length);
-        EXPECT_EQ(std::string(buffer, static_cast<size_t>(read)), c.expected)
-            << c.location << "," << c.length;
-    }
-    EXPECT_EQ(CErrorLogReader::ReadPacket(bin_, nullptr, 1, 5), 0);
-}
-
-TEST_F(PacketFile, AvailableBytesNeverExceedWhatTheFileHolds) {
-    struct Case {
-        int32_t location, length, expected;
-    } cases[] = {
-        {1, 5, 5},  {1, 10, 10}, {1, 2147483647, 10},         {4, 2147483647, 7},
-        {10, 5, 1}, {11, 5, 0},  {2147483647, 2147483647, 0}, {0, 5, 0},
-        {-1, 5, 0}, {1, 0, 0},   {1, -2147483647 - 1, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CErrorLogReader::AvailablePacketBytes(bin_, c.location, c.length), c.expected)
-            << c.location << "," << c.length;
+        EXPECT_EQ(Read(path_, c.location, c.length), c.expected) << c.location << "," << c.length;
     }
 }
 
-TEST(PacketFileClosed, GivesNoBytes) {
-    CLogFile bin;
-    char buffer[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(CErrorLogReader::ReadPacket(bin, buffer, 1, 4), 0);
-    EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(CErrorLogReader::AvailablePacketBytes(bin, 1, 4), 0);
+TEST_F(RecordPacketTest, OnlyThisServicesPacketFilesInItsLogDirectoryAreRead) {
+    const std::string log = scratch_.LogPath("");
+    for (const char* name : {"2017-01-12-App.bin", "2017-01-12-App_9-5-7.bin", "App_0.bin"}) {
+        torin_test::WriteFile(log + name, "packet");
+        EXPECT_EQ(Read(log + name, 1, 6), "packet") << name;
+    }
+    ASSERT_TRUE(torin_test::MakeDirectory("log/sub"));
+    for (const std::string& path :
+         {log + "App_3.biz", log + "Other_3.bin", log + "App_3.bin.old", log + "App_x.bin",
+          log + "2017-1-12-App.bin", log + "sub/App_3.bin", log + "../log/App_3.bin",
+          scratch_.path() + "/App_3.bin", std::string("App_3.bin"), std::string("")}) {
+        torin_test::WriteFile(path.empty() ? "unused" : path, "other");
+        EXPECT_EQ(Read(path, 1, 5), "") << path;
+    }
+    EXPECT_EQ(Read(log + "App_4.bin", 1, 5), "");  // not there
+}
+
+TEST_F(RecordPacketTest, ANameOfOursThatIsNoRegularFileGivesNothing) {
+    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.LogPath("App_5.bin")));
+    EXPECT_EQ(Read(scratch_.LogPath("App_5.bin"), 1, 5), "");
 }
 
 }  // namespace

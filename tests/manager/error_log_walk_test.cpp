@@ -17,7 +17,6 @@
 
 namespace {
 
-using torin_log::CBizLogFile;
 using torin_log::DetailRecord;
 using torin_log::kLineLimit;
 using torin_log::kRecordTextLimit;
@@ -40,8 +39,8 @@ int32_t Number(const std::string& text, size_t at) {
 // Every record of `content`: it begins at a line whose first 8095
 // characters pass the time-stamp check and ends where the next one begins.
 // Its text is its first kRecordTextLimit bytes, empty when its first line
-// does not end before that. Only records with the three key labels (each at
-// the start of a line) in order are kept.
+// does not end before that. Only records with every label a fetch reads
+// (each at the start of a line, in the order a fetch reads them) are kept.
 std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
     std::vector<size_t> stamps;
     for (size_t start = 0; start < content.size();) {
@@ -96,6 +95,11 @@ std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
             r.sys_err_info = text.substr(sys_info + n, location - sys_info - n);
             r.location = text.substr(location + n, function2 - location - n);
         }
+        // A record that a fetch cannot return is not counted either, and it
+        // is counted by the keys a fetch returns.
+        if (!r.detail) continue;
+        r.function_no = r.detail_function_no;
+        r.sys_err_no = r.detail_sys_err_no;
         records.push_back(r);
     }
     return records;
@@ -179,9 +183,9 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::string content = ContentMaker(seed).Make(3 * 1024 * 1024 + 333);
         torin_test::WriteFile("errors.biz", content);
-        CBizLogFile biz;
+        torin_log::ErrorLogSnapshot biz;
+        ASSERT_TRUE(torin_log::SnapshotOfPath("errors.biz", &biz));
         torin_log::CErrorLogReader reader;
-        ASSERT_NE(biz.Open("errors.biz"), nullptr);
         std::vector<ParsedRecord> records = ReadLineByLine(content);
 
         struct Keys {
@@ -241,9 +245,9 @@ TEST_F(ErrorLogWalk, StopsAtRecordsBeyondThirtyTwoBitOffsets) {
         std::fwrite(late.data(), 1, late.size(), file);
         std::fclose(file);
     }
-    CBizLogFile biz;
+    torin_log::ErrorLogSnapshot biz;
+    ASSERT_TRUE(torin_log::SnapshotOfPath("errors.biz", &biz));
     torin_log::CErrorLogReader reader;
-    ASSERT_NE(biz.Open("errors.biz"), nullptr);
     EXPECT_EQ(reader.CountMatches(biz, 0, 0, 0), 1);
     EXPECT_EQ(reader.MatchOffsets()[0], 0u);
 }

@@ -13,6 +13,7 @@
 #include "support/error_log_fixtures.h"
 #include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
+#include "support/query_service.h"
 #include "support/test_environment.h"
 #include "support/text_encoding.h"
 #include "torin_packets/packets.h"
@@ -61,7 +62,9 @@ SysErrorFields Record(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
     fields.err_info = "error " + std::to_string(err_no);
     fields.sys_err_info = "system " + std::to_string(sys_err_no);
     fields.location = "at " + std::to_string(function_id);
-    fields.file_name = "packets.bin";  // the packet file UsePackets opens
+    // The packet file UsePackets makes: one of this service's names in its
+    // log directory.
+    fields.file_name = torin_test::WorkingDirectory() + "/log/2017-01-12-App-Svr-1-7.bin";
     return fields;
 }
 
@@ -87,12 +90,11 @@ class QueryCommands : public torin_test::ServiceTest {
         }
         ASSERT_NE(Service()->files.biz_file.load()->Open("errors.biz"), nullptr);
         SetErrorLogName("2017-01-12-App-Svr-1-7.biz");
+        Service()->files.file_prefix.Set("App-Svr-1-7");
     }
     void UsePackets(const std::string& bytes) {
-        torin_test::WriteFile("packets.bin", bytes);
-        if (Service()->files.bin_file.load() == nullptr)
-            Service()->files.bin_file.store(new torin_log::CLogFile);
-        ASSERT_NE(Service()->files.bin_file.load()->Open("packets.bin"), nullptr);
+        ASSERT_TRUE(torin_test::MakeDirectory("log"));
+        torin_test::WriteFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"), bytes);
     }
     static void SetErrorLogName(const char* name) {
         std::snprintf(torin_log::LogFileSetTestPeer::file_names(
@@ -195,8 +197,6 @@ TEST_F(QueryCommands, ReqPackIsEmptyWithoutAPacketFile) {
     fields.packet_length = 5;
     UseErrorLog(SysErrorRecord(fields));
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
-    Service()->files.bin_file.store(new torin_log::CLogFile);  // exists, never opened
-    EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
 }
 
 TEST_F(QueryCommands, WithoutAnErrorLogOrItsMutexTheAnswersHaveNoRow) {
@@ -256,14 +256,7 @@ TEST_F(QueryCommands, GetBizLogsIsClosedBeforeAndAfterStartUp) {
 class QueryWrittenRecords : public torin_test::ServiceTest {
   protected:
     void SetUp() override {
-        torin_test::WriteFile("log.xml", "<?xml version=\"1.0\"?>\n<events/>\n");
-        std::string output = torin_test::CaptureOutput([] {
-            torin_test::ConfigureSection("plugin", "<plugin><args/></plugin>");
-            torin_test::ConfigureSection(
-                "pub",
-                "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>");
-        });
-        ASSERT_EQ(output, "");
+        torin_test::StartQueryService();
         ASSERT_NE(Service()->files.biz_file.load(), nullptr);
     }
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};

@@ -25,13 +25,14 @@ const char kForged[] =
 // Where the service's error-log reader finds records in the file at `path`.
 std::vector<uint64_t> RecordStartsFoundByTheReader(const std::string& path) {
     std::vector<uint64_t> starts;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    torin_log::platform::ReadOnlyFile file;
+    torin_log::platform::FileIdentity identity;
+    if (!file.Open(path.c_str()) || !file.Identify(&identity)) {
         ADD_FAILURE() << "cannot open " << path;
         return starts;
     }
     std::vector<char> buffer(1 << 20);
-    torin_log::StreamWindow window(file, buffer.data(), buffer.size(), 64 * 1024);
+    torin_log::FileWindow window(file, identity.size, buffer.data(), buffer.size(), 64 * 1024);
     torin_log::RecordStart next =
         window.Start(0) ? torin_log::FirstRecordFrom(window, 0) : torin_log::RecordStart{0, false};
     while (next.found) {
@@ -40,7 +41,6 @@ std::vector<uint64_t> RecordStartsFoundByTheReader(const std::string& path) {
         starts.push_back(record.start);
         next = torin_log::FindRecordEnd(window, record);
     }
-    std::fclose(file);
     return starts;
 }
 

@@ -219,16 +219,17 @@ TEST_F(ReliabilityDiskFaults, ALogPathThatIsAFileFailsOnlyTheFilesNotYetOpen) {
 
 // ---- files removed between records ----
 
-TEST_F(ReliabilityDiskFaults, APacketFileRemovedBetweenRecordsKeepsItsPacketsReachable) {
+TEST_F(ReliabilityDiskFaults, APacketFileRemovedBetweenRecordsGivesNoOtherPacket) {
     EXPECT_EQ(WriteAllKinds("0:0"), std::vector<int>(5, 1));
     ASSERT_EQ(std::remove(PathOf(".bin").c_str()), 0);
     EXPECT_EQ(WriteAllKinds("0:1"), std::vector<int>(5, 1));
 
-    // The open packet file lives on until it is replaced; the records point
-    // into it and the fetches read it.
+    // The writers go on into the open, removed packet file. A fetch reads
+    // the file a record names, which is gone: the records are there, their
+    // packets are not, and no record gets bytes of another.
     ASSERT_EQ(CountSysErrors(), 2);
-    EXPECT_EQ(FetchSysError(0).packet, torin_test::PacketOf("0:0"));
-    EXPECT_EQ(FetchSysError(1).packet, torin_test::PacketOf("0:1"));
+    EXPECT_EQ(FetchSysError(0).packet, "");
+    EXPECT_EQ(FetchSysError(1).packet, "");
     for (const char* extension : {".log", ".biz", ".bizx"}) {
         torin_test::RecordCensus census;
         torin_test::AddToCensus(torin_test::FindRecords(torin_test::ReadFile(PathOf(extension))),

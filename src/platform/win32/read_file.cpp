@@ -1,0 +1,79 @@
+#include "platform/read_file.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace torin_log::platform {
+
+namespace {
+
+HANDLE AsHandle(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+bool ReadOnlyFile::Open(const char* path) {
+    Close();
+    if (path == nullptr) return false;
+    // Shared with the writers (and with a rename or delete); a reparse
+    // point is opened as itself, not followed.
+    HANDLE opened = CreateFileA(
+        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(opened);
+    return true;
+}
+
+bool ReadOnlyFile::OpenSameAs(FILE* stream, const char*) {
+    Close();
+    if (stream == nullptr) return false;
+    const intptr_t original = _get_osfhandle(_fileno(stream));
+    if (original == -1) return false;
+    // A handle of its own with its own file pointer: a duplicate would share
+    // the writer's, which the writer reads back after each packet.
+    HANDLE copy = ReOpenFile(AsHandle(original), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (copy == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(copy);
+    return true;
+}
+
+void ReadOnlyFile::Close() {
+    if (handle_ == kNoHandle) return;
+    CloseHandle(AsHandle(handle_));
+    handle_ = kNoHandle;
+}
+
+bool ReadOnlyFile::Identify(FileIdentity* identity) const {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (handle_ == kNoHandle || identity == nullptr ||
+        !GetFileInformationByHandle(AsHandle(handle_), &information)) {
+        return false;
+    }
+    identity->device = information.dwVolumeSerialNumber;
+    identity->number = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    identity->size = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    identity->regular = (information.dwFileAttributes &
+                         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                        GetFileType(AsHandle(handle_)) == FILE_TYPE_DISK;
+    return true;
+}
+
+size_t ReadOnlyFile::ReadOnce(uint64_t offset, char* buffer, size_t length) const {
+    const DWORD chunk = length > 0x40000000u ? 0x40000000u : static_cast<DWORD>(length);
+    OVERLAPPED place = {};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(AsHandle(handle_), buffer, chunk, &got, &place)) return 0;
+    return got;
+}
+
+int64_t DescriptorPosition(FILE* stream) {
+    if (stream == nullptr) return -1;
+    return _lseeki64(_fileno(stream), 0, SEEK_CUR);
+}
+
+}  // namespace torin_log::platform

@@ -1,0 +1,171 @@
+// The index of the error log's records answers exactly what a walk of the
+// file answers: random sequences of records written by the service,
+// business records, new days, a truncated file, a file replaced in place
+// or renamed away, another process appending whole and cut records, and an
+// index too small for the file.
+#include "files/error_log_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "manager/error_log_reader.h"
+#include "manager/error_log_snapshot.h"
+#include "manager/log_manager.h"
+#include "plugin/log_service.h"
+#include "support/configuration_helpers.h"
+#include "support/error_log_fixtures.h"
+#include "support/management_helpers.h"
+#include "support/query_service.h"
+#include "support/test_environment.h"
+#include "torin_packets/packets.h"
+
+namespace {
+
+using torin_log::CLog;
+
+CLog* Service() {
+    return torin_log::GetLogServiceInstance();
+}
+
+struct Keys {
+    int32_t function_id, err_no, sys_err_no;
+};
+constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, -1, 0}, {0, 0, 3}, {3, 1, 2}};
+
+class ErrorLogIndex : public torin_test::ServiceTest {
+  protected:
+    void SetUp() override { torin_test::StartQueryService(); }
+    void TearDown() override {
+        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
+    }
+
+    std::string ErrorLogPath() const {
+        return scratch_.LogPath(Service()->files.FileName(torin_log::kKindBiz));
+    }
+    static void Append(const std::string& path, const std::string& bytes) {
+        FILE* file = std::fopen(path.c_str(), "ab");
+        if (file == nullptr) return;  // before the first record names the file
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    std::string OtherRecord() {
+        torin_test::SysErrorFields fields;
+        fields.function_id = static_cast<int32_t>(1 + random_() % 3);
+        fields.err_no = static_cast<int32_t>(random_() % 3) - 1;
+        fields.sys_err_no = static_cast<int32_t>(random_() % 4);
+        fields.err_info = std::string(random_() % 200, 'o');
+        return torin_test::SysErrorRecord(fields);
+    }
+
+    // One random step of what happens to an error log.
+    void Step() {
+        const unsigned kind = random_() % 40;
+        const bool named = Service()->files.FileName(torin_log::kKindBiz)[0] != '\0';
+        if (kind < 24 || !named) {
+            const std::string packet(random_() % 64, 'p');
+            const int function_id = static_cast<int>(1 + random_() % 3);
+            Service()->WriteSysErrorData(packet.data(), static_cast<int>(packet.size()),
+                                         function_id, "Here", static_cast<int>(random_() % 3) - 1,
+                                         std::string(random_() % 300, 'e').c_str(),
+                                         static_cast<int>(random_() % 4), "sys");
+        } else if (kind < 27) {
+            BizErrorInfo business{"C1", "biz", "E1", 7, "rule", "more", "P", "platform"};
+            torin_packets::MemoryRequestPacket packet("BIZ", 2);
+            Service()->WriteBizError(&packet, &business);
+        } else if (kind < 30) {
+            Append(ErrorLogPath(), OtherRecord());  // another process
+        } else if (kind < 32) {
+            const std::string record = OtherRecord();
+            Append(ErrorLogPath(), record.substr(0, random_() % record.size()));  // cut short
+        } else if (kind < 33) {
+            torin_test::AdvanceClock(24 * 60 * 60);  // a new day, a new error log
+        } else if (kind < 35) {
+            const size_t size = torin_test::ReadFile(ErrorLogPath()).size();
+            torin_test::ResizeFile(ErrorLogPath(), random_() % (size + 1));
+        } else if (kind < 36) {
+            // Replaced in place with other records.
+            torin_test::WriteFile(ErrorLogPath(), OtherRecord() + OtherRecord());
+        } else if (kind < 37) {
+            // Renamed away and a new file under the name: the writers go on
+            // in the renamed file, and so do the queries.
+            std::rename(ErrorLogPath().c_str(), (ErrorLogPath() + ".old").c_str());
+            torin_test::WriteFile(ErrorLogPath(), OtherRecord());
+        }
+        // Otherwise nothing happens between two queries.
+    }
+
+    // The service's answers (from its index) against a walk of the same
+    // error log by a reader of its own that knows nothing written.
+    void Compare(int step) {
+        for (const Keys& keys : kKeySets) {
+            SCOPED_TRACE("step " + std::to_string(step) + " keys " +
+                         std::to_string(keys.function_id) + "," + std::to_string(keys.err_no) +
+                         "," + std::to_string(keys.sys_err_no));
+            torin_test::Answer counted = torin_test::Manage({{"function_id", 3},
+                                                             {"fun", keys.function_id},
+                                                             {"business_error", keys.err_no},
+                                                             {"system_error", keys.sys_err_no}});
+            const std::vector<uint32_t> offsets =
+                Service()->manager->error_log_reader.MatchOffsets();
+
+            torin_log::ErrorLogSnapshot snapshot;
+            torin_log::SnapshotSource source;
+            ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &source, &snapshot));
+            snapshot.written.reset();
+            torin_log::CErrorLogReader walker;
+            const int32_t count =
+                walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+            ASSERT_EQ(torin_test::RowList(counted.response).at(0).at(0),
+                      "I:" + std::to_string(count));
+            ASSERT_EQ(offsets, walker.MatchOffsets());
+            if (count == 0) continue;
+            const int32_t index = static_cast<int32_t>(random_() % static_cast<unsigned>(count));
+            torin_log::DetailRecord* walked =
+                walker.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
+            ASSERT_NE(walked, nullptr);
+            auto rows = torin_test::RowList(torin_test::Manage({{"function_id", 5},
+                                                                {"fun", keys.function_id},
+                                                                {"business_error", keys.err_no},
+                                                                {"system_error", keys.sys_err_no},
+                                                                {"index", index}})
+                                                .response);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0][6], "I:" + std::to_string(walked->function_no));
+            EXPECT_EQ(rows[0][2], "S:" + std::string(walked->err_info));
+        }
+    }
+
+    void Run(unsigned seed, int steps) {
+        random_.seed(seed);
+        for (int step = 0; step < steps; ++step) {
+            Step();
+            if (random_() % 3 == 0) {
+                Compare(step);
+                if (HasFatalFailure()) return;
+            }
+        }
+        Compare(steps);
+    }
+
+    std::mt19937 random_;
+    torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
+};
+
+TEST_F(ErrorLogIndex, AnswersWhatAWalkAnswers) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Run(seed, 400);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
+    torin_log::SetErrorLogIndexLimit(40 * 20);  // 40 records
+    Run(7, 400);
+}
+
+}  // namespace
