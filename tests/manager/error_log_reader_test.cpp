@@ -1,6 +1,6 @@
-// The error-log reader over hand-made error logs: time-stamp lines, counts by
-// key, the offset list, fetching matches, whole and oversized records, and
-// reading packets back.
+// The error-log reader over hand-made error logs: counts by key, the offset
+// list, fetching matches, whole and oversized records. Its reading of lines
+// is tested in error_log_lines_test, the packets in packet_reader_test.
 #include "manager/error_log_reader.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "manager/error_log_records.h"
-#include "manager/packet_reader.h"
 #include "support/error_log_fixtures.h"
 #include "support/test_environment.h"
 
@@ -23,7 +21,6 @@ using torin_log::CErrorLogReader;
 using torin_log::DetailRecord;
 using torin_log::ErrorLogSnapshot;
 using torin_test::BizErrorRecord;
-using torin_test::ScanfTimeStamp;
 using torin_test::SysErrorFields;
 using torin_test::SysErrorRecord;
 
@@ -55,100 +52,6 @@ class ErrorLogReader : public torin_test::ServiceTest {
     std::unique_ptr<ErrorLogSnapshot> snapshot_;
     CErrorLogReader reader_;
 };
-
-// ---- time-stamp lines ----
-
-TEST(IsTimeStampLine, AcceptsPlausibleStampsAndRejectsTheRest) {
-    struct Case {
-        const char* line;
-        bool expected;
-    } cases[] = {
-        {"[2017-01-12 09:05:07]\n", true},
-        {"[2017-01-12 24:00:60]", true},
-        {"[2001-00-00 00:00:00]", true},
-        {"[2999-12-31 23:59:59]", true},
-        {"[2017-01-12\t09:05:07]", true},  // the blank is any white space
-        {"[2017-01-1209:05:07]", true},    // ... or none
-        {"[2017- 1-12 09:05:07]", true},   // white space before a number
-        {"[2017-1-12 09:05:07]", true},    // fewer digits
-        {"[2017-01-12 09:05:07", true},    // nothing after the second is examined
-        {"[2017-01-12 09:05:07] text", true},
-        {"[2000-12-31 10:00:00]", false},
-        {"[3000-01-01 10:00:00]", false},
-        {" [2017-01-12 09:05:07]", false},  // begins with a space
-        {"[2017-13-01 09:05:07]", false},
-        {"[2017-01-32 09:05:07]", false},
-        {"[2017-01-12 25:00:00]", false},
-        {"[2017-01-12 09:61:00]", false},
-        {"[2017-01-12 09:05:61]", false},
-        {"[2017-01-12 -1:05:07]", false},
-        {"[2017-01-12 09:05]", false},      // the second is never reached
-        {"[02017-01-12 09:05:07]", false},  // the year takes at most four characters
-        {"[+2017-01-12 09:05:07]", false},  // ... the sign among them
-        {"[2017-01-12 09:0", false},
-        {"2017-01-12 09:05:07", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CErrorLogReader::IsTimeStampLine(c.line), c.expected) << c.line;
-        EXPECT_EQ(ScanfTimeStamp(c.line), c.expected) << "(scanf) " << c.line;
-    }
-    EXPECT_FALSE(CErrorLogReader::IsTimeStampLine(nullptr));
-}
-
-TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
-    const std::string alphabet = "0123456789[]-: \t+-\nx";
-    std::mt19937 random(12);
-    for (int i = 0; i < 20000; ++i) {
-        std::string line = "[2017-01-12 09:05:07]";
-        int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits; ++e) {
-            size_t at = random() % (line.size() + 1);
-            char c = alphabet[random() % alphabet.size()];
-            switch (random() % 3) {
-                case 0:
-                    line.insert(at, 1, c);
-                    break;
-                case 1:
-                    if (at < line.size()) line.erase(at, 1);
-                    break;
-                default:
-                    if (at < line.size()) line[at] = c;
-                    break;
-            }
-        }
-        ASSERT_EQ(CErrorLogReader::IsTimeStampLine(line.c_str()), ScanfTimeStamp(line)) << line;
-    }
-}
-
-// ---- numbers after labels ----
-
-TEST(ReadNumber, ReadsLikeAtoiInsideItsText) {
-    struct Case {
-        const char* text;
-        int32_t expected;
-    } cases[] = {
-        {"42\n", 42},
-        {" \t-17\n", -17},
-        {"+8", 8},
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"\n        Error", 0},
-        {"- 5", 0},
-        {"2147483647", INT32_MAX},
-        {"99999999999999", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"-99999999999999", INT32_MIN},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(torin_log::ReadNumber(c.text, c.text + std::strlen(c.text)), c.expected)
-            << c.text;
-    }
-    // The end of the text ends the number.
-    const char* digits = "12345";
-    EXPECT_EQ(torin_log::ReadNumber(digits, digits + 2), 12);
-}
 
 // ---- counting ----
 
@@ -406,69 +309,6 @@ TEST_F(ErrorLogReader, RecordsUpToTheWritersLimitParseWhole) {
     // The record beyond the limit has its "Error no." in reach but not the
     // rest: it is not a match and does not parse.
     EXPECT_EQ(reader_.CountMatches(Now(), 43, 0, 0), 0);
-}
-
-// ---- packets ----
-
-// A record's packet comes from the packet file its "File Name" names, only
-// when that is one of this service's packet files in its log directory.
-class RecordPacketTest : public torin_test::ServiceTest {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(torin_test::MakeDirectory("log"));
-        path_ = scratch_.LogPath("App_3.bin");
-        torin_test::WriteFile(path_, "ABCDEFGHIJ");
-    }
-    std::string Read(const std::string& path, int32_t location, int32_t length) {
-        torin_log::RecordPacket packet;
-        packet.Read(path.c_str(), "App", location, length);
-        return std::string(packet.bytes(), static_cast<size_t>(packet.length()));
-    }
-    std::string path_;
-};
-
-TEST_F(RecordPacketTest, ReadsThePacketAtItsLocationUpToTheFilesEnd) {
-    struct Case {
-        int32_t location, length;
-        std::string expected;
-    } cases[] = {
-        {1, 5, "ABCDE"},
-        {6, 5, "FGHIJ"},
-        {8, 5, "HIJ"},
-        {10, 5, "J"},
-        {11, 5, ""},
-        {0, 5, ""},
-        {-3, 5, ""},
-        {1, 0, ""},
-        {1, -1, ""},
-        {1, INT32_MAX, "ABCDEFGHIJ"},
-        {INT32_MAX, INT32_MAX, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Read(path_, c.location, c.length), c.expected) << c.location << "," << c.length;
-    }
-}
-
-TEST_F(RecordPacketTest, OnlyThisServicesPacketFilesInItsLogDirectoryAreRead) {
-    const std::string log = scratch_.LogPath("");
-    for (const char* name : {"2017-01-12-App.bin", "2017-01-12-App_9-5-7.bin", "App_0.bin"}) {
-        torin_test::WriteFile(log + name, "packet");
-        EXPECT_EQ(Read(log + name, 1, 6), "packet") << name;
-    }
-    ASSERT_TRUE(torin_test::MakeDirectory("log/sub"));
-    for (const std::string& path :
-         {log + "App_3.biz", log + "Other_3.bin", log + "App_3.bin.old", log + "App_x.bin",
-          log + "2017-1-12-App.bin", log + "sub/App_3.bin", log + "../log/App_3.bin",
-          scratch_.path() + "/App_3.bin", std::string("App_3.bin"), std::string("")}) {
-        torin_test::WriteFile(path.empty() ? "unused" : path, "other");
-        EXPECT_EQ(Read(path, 1, 5), "") << path;
-    }
-    EXPECT_EQ(Read(log + "App_4.bin", 1, 5), "");  // not there
-}
-
-TEST_F(RecordPacketTest, ANameOfOursThatIsNoRegularFileGivesNothing) {
-    ASSERT_TRUE(torin_test::MakeDirectory(scratch_.LogPath("App_5.bin")));
-    EXPECT_EQ(Read(scratch_.LogPath("App_5.bin"), 1, 5), "");
 }
 
 }  // namespace
