@@ -51,8 +51,8 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
         const uint64_t end = published.end.load(std::memory_order_relaxed);
         const bool lost = published.lost.load(std::memory_order_relaxed);
         const size_t cuts = published.cuts.load(std::memory_order_relaxed);
-        platform::FileIdentity identity;
-        if (!source.file->Identify(&identity)) return false;
+        platform::FileIdentity identity = source.identity;
+        if (!source.file->Size(&identity.size)) return false;
         std::atomic_thread_fence(std::memory_order_acquire);
         if (published.sequence.load(std::memory_order_relaxed) != before) continue;
         snapshot->file = source.file;
@@ -110,6 +110,7 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
                 source->error_log = error_log;
                 source->opening = error_log->open_count;
                 source->file = std::move(file);
+                source->identity = snapshot->identity;
                 source->written = snapshot->written;
                 std::memcpy(source->date, snapshot->date, sizeof(source->date));
             }

@@ -47,7 +47,7 @@ struct SnapshotSource {
     const CBizLogFile* error_log = nullptr;
     uint32_t opening = 0;
     std::shared_ptr<platform::ReadOnlyFile> file;
-    platform::FileIdentity identity;
+    platform::FileIdentity identity;  // of `file`; its size is read afresh
     std::shared_ptr<const WrittenRecords> written;
     char date[kErrorLogDateLength + 1] = {};
 };

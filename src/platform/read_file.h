@@ -46,6 +46,9 @@ class ReadOnlyFile {
 
     // The file's identity and size now. False when closed or unknown.
     bool Identify(FileIdentity* identity) const;
+    // Only the size now, the cheapest way the system offers (it takes none
+    // of the locks the writers of the file take). False when unknown.
+    bool Size(uint64_t* size) const;
     // Reads up to `length` bytes at `offset` (going on after short reads);
     // the count read, fewer at the end of the file or on an error.
     size_t ReadAt(uint64_t offset, void* buffer, size_t length) const;

@@ -1,6 +1,6 @@
-// The error-log reader over hand-made error logs: counts by key, the offset
-// list, fetching matches, whole and oversized records. Its reading of lines
-// is tested in error_log_lines_test, the packets in packet_reader_test.
+// The error-log reader over hand-made error logs: numbers after labels,
+// counts by key, the offset list, fetching matches, whole and oversized
+// records.
 #include "manager/error_log_reader.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,35 @@ class ErrorLogReader : public torin_test::ServiceTest {
     std::unique_ptr<ErrorLogSnapshot> snapshot_;
     CErrorLogReader reader_;
 };
+
+// ---- numbers after labels ----
+
+TEST(ReadNumber, ReadsLikeAtoiInsideItsText) {
+    struct Case {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"42\n", 42},
+        {" \t-17\n", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"\n        Error", 0},
+        {"- 5", 0},
+        {"2147483647", INT32_MAX},
+        {"99999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(torin_log::ReadNumber(c.text, c.text + std::strlen(c.text)), c.expected)
+            << c.text;
+    }
+    // The end of the text ends the number.
+    const char* digits = "12345";
+    EXPECT_EQ(torin_log::ReadNumber(digits, digits + 2), 12);
+}
 
 // ---- counting ----
 

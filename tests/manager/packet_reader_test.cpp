@@ -1,8 +1,11 @@
-// Reading a record's packet back from the packet file it names.
+// A fetched record's packet: read from the packet file its "File Name"
+// names, only when that is one of this service's packet files in its log
+// directory, and never more than the file holds.
 #include "manager/packet_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/test_environment.h"

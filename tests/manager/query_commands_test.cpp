@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "manager/log_manager.h"
+#include "platform/file_system.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
@@ -64,7 +65,8 @@ SysErrorFields Record(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
     fields.location = "at " + std::to_string(function_id);
     // The packet file UsePackets makes: one of this service's names in its
     // log directory.
-    fields.file_name = torin_test::WorkingDirectory() + "/log/2017-01-12-App-Svr-1-7.bin";
+    fields.file_name = torin_test::WorkingDirectory() + torin_log::platform::kLogDirectory +
+                       "2017-01-12-App-Svr-1-7.bin";
     return fields;
 }
 

@@ -15,7 +15,6 @@
 
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
-#include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/reliability_records.h"
@@ -42,21 +41,15 @@ class ReliabilityQueryLatency : public torin_test::ServiceTest {
 };
 
 TEST_F(ReliabilityQueryLatency, WritersAreNotStalledByCountsBackToBack) {
-    // Today's error log from an earlier run, large enough that a walk takes
-    // several milliseconds.
+    // An error log large enough that a walk takes several milliseconds.
     const int records = torin_test::ScaledCount(120000, 30000);
-    ASSERT_TRUE(torin_test::MakeDirectory("log"));
-    std::string content;
-    for (int i = 0; i < records; ++i) {
-        torin_test::SysErrorFields fields;
-        fields.function_id = i % 7;
-        fields.err_info = std::string(200, 'e');
-        content += torin_test::SysErrorRecord(fields);
-    }
-    torin_test::WriteFile(
-        scratch_.LogPath(std::string("2017-01-12-") + torin_test::kQueryServicePrefix + ".biz"),
-        content);
     torin_test::StartQueryService("error_index_size=\"0\"");
+    const std::string info(200, 'e');
+    for (int i = 0; i < records; ++i) {
+        ASSERT_EQ(torin_log::GetLogServiceInstance()->WriteSysErrorData(
+                      "packet", 6, i % 7, "Earlier", 1, info.c_str(), 2, "sys"),
+                  1);
+    }
 
     const Clock::time_point walk_start = Clock::now();
     ASSERT_EQ(CountAll(), records);

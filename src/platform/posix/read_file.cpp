@@ -59,6 +59,15 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     return true;
 }
 
+bool ReadOnlyFile::Size(uint64_t* size) const {
+    if (handle_ == kNoHandle || size == nullptr) return false;
+    // The position of this descriptor is nobody else's: pread ignores it.
+    const off_t end = lseek(static_cast<int>(handle_), 0, SEEK_END);
+    if (end < 0) return false;
+    *size = static_cast<uint64_t>(end);
+    return true;
+}
+
 size_t ReadOnlyFile::ReadOnce(uint64_t offset, char* buffer, size_t length) const {
     ssize_t got;
     do {

@@ -61,6 +61,15 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     return true;
 }
 
+bool ReadOnlyFile::Size(uint64_t* size) const {
+    LARGE_INTEGER length;
+    if (handle_ == kNoHandle || size == nullptr || !GetFileSizeEx(AsHandle(handle_), &length)) {
+        return false;
+    }
+    *size = static_cast<uint64_t>(length.QuadPart);
+    return true;
+}
+
 size_t ReadOnlyFile::ReadOnce(uint64_t offset, char* buffer, size_t length) const {
     const DWORD chunk = length > 0x40000000u ? 0x40000000u : static_cast<DWORD>(length);
     OVERLAPPED place = {};

@@ -1,21 +1,17 @@
-// The lines of an error log as the reader reads them: which lines are
-// time-stamp lines, and the numbers after the labels.
+// The error-log reader's time-stamp check: which lines begin a record,
+// against the C library's sscanf reading the same pattern.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "manager/error_log_reader.h"
-#include "manager/error_log_records.h"
 #include "support/error_log_fixtures.h"
 
 namespace {
 
 using torin_log::CErrorLogReader;
 using torin_test::ScanfTimeStamp;
-
-// ---- time-stamp lines ----
 
 TEST(IsTimeStampLine, AcceptsPlausibleStampsAndRejectsTheRest) {
     struct Case {
@@ -78,35 +74,6 @@ TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
         }
         ASSERT_EQ(CErrorLogReader::IsTimeStampLine(line.c_str()), ScanfTimeStamp(line)) << line;
     }
-}
-
-// ---- numbers after labels ----
-
-TEST(ReadNumber, ReadsLikeAtoiInsideItsText) {
-    struct Case {
-        const char* text;
-        int32_t expected;
-    } cases[] = {
-        {"42\n", 42},
-        {" \t-17\n", -17},
-        {"+8", 8},
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"\n        Error", 0},
-        {"- 5", 0},
-        {"2147483647", INT32_MAX},
-        {"99999999999999", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"-99999999999999", INT32_MIN},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(torin_log::ReadNumber(c.text, c.text + std::strlen(c.text)), c.expected)
-            << c.text;
-    }
-    // The end of the text ends the number.
-    const char* digits = "12345";
-    EXPECT_EQ(torin_log::ReadNumber(digits, digits + 2), 12);
 }
 
 }  // namespace
