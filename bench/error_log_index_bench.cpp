@@ -7,7 +7,8 @@
 //   error_log_index_bench --error_log=PATH [benchmark flags]
 //
 // PATH is an error log written by error_log_count_bench (its ".bin" packet
-// file lies beside it).
+// file lies beside it); it runs in the same working directory, whose log
+// directory holds the packet file the records name.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
     error_log_path = path;
     std::string packet_path = error_log_path;
     packet_path.replace(packet_path.size() - 4, 4, ".bin");
-    // The started service reads the given files in place of its own.
+    // The started service reads the given files in place of its own; its
+    // packets come from this service's own packet files: its prefix.
     torin_bench::StartService();
+    Service()->files.file_prefix.Set(torin_bench::kAppName);
     delete Service()->files.biz_file.exchange(OpenAs<torin_log::CBizLogFile>(error_log_path));
     delete Service()->files.bin_file.exchange(OpenAs<torin_log::CLogFile>(packet_path));
     for (int i = 0; i < 2; ++i) {

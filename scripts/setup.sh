@@ -6,7 +6,8 @@
 #   scripts/setup.sh                 # build test bench fuzz
 #
 # Groups:
-#   build    compilers, CMake, pugixml (the torin_config stand-in)
+#   build    compilers, CMake, pugixml (the torin_config stand-in), CLI11 and
+#            nlohmann-json (the torin-log tool)
 #   test     GoogleTest, strace and nm for the shell checks
 #   bench    Google Benchmark, spdlog (the peer measured against), valgrind
 #   fuzz     clang 14 and its libFuzzer run-time
@@ -16,7 +17,7 @@ set -euo pipefail
 
 packages_of() {
   case "$1" in
-    build) echo g++ cmake make pkg-config libpugixml-dev ;;
+    build) echo g++ cmake make pkg-config libpugixml-dev libcli11-dev nlohmann-json3-dev ;;
     test) echo libgtest-dev libgmock-dev strace binutils ;;
     bench) echo libbenchmark-dev libspdlog-dev valgrind ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;

@@ -1,0 +1,133 @@
+#include "event_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+
+#include "diagnostics.h"
+#include "log_sources.h"
+#include "manager/record_walk.h"
+#include "progress.h"
+#include "record_kinds.h"
+#include "record_output.h"
+#include "records/level_names.h"
+
+namespace torin_log_tool {
+
+namespace {
+
+bool SameIgnoringCase(const std::string& left, const char* right) {
+    size_t i = 0;
+    for (; i < left.size() && right[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(left[i])) !=
+            std::tolower(static_cast<unsigned char>(right[i]))) {
+            return false;
+        }
+    }
+    return i == left.size() && right[i] == '\0';
+}
+
+class EventLogScan : public LogFileScan {
+  public:
+    EventLogScan(const LogFileEntry& file, const EventQuery& query, Diagnostics& diagnostics,
+                 Progress& progress, uint64_t done_before)
+        : LogFileScan(file, diagnostics, progress, done_before), query_(query) {}
+
+    bool Visit(const torin_log::WalkedRecord& walked) override {
+        const torin_log::RecordText& record = *walked.record;
+        Count(record.start);
+        ClassifiedRecord classified;
+        ClassifyRecord(record.text, record.length, &classified);
+        const bool event = classified.kind == RecordKind::kEvent ||
+                           classified.kind == RecordKind::kUndefinedEvent ||
+                           classified.kind == RecordKind::kBizExceptionLog;
+        if (walked.end != 0 && event) {
+            if (Selected(classified.event)) {
+                ++shown_;
+                if (query_.json) {
+                    nlohmann::ordered_json value{{"file", file_.path}, {"offset", record.start}};
+                    value.update(EventJson(classified.event));
+                    PrintJsonLine(std::cout, value);
+                } else {
+                    std::cout << file_.path << ":" << record.start << "\n";
+                    PrintEventText(std::cout, classified.event);
+                    std::cout << "\n";
+                }
+            }
+            return true;
+        }
+        if (visited_ == 1 && classified.kind != RecordKind::kDamaged) {
+            diagnostics_.Error(file_.path + ": not a main log (it holds " +
+                               RecordKindName(classified.kind) + " records)");
+            return false;
+        }
+        diagnostics_.Damaged(
+            file_.path, record.start,
+            walked.end == 0 ? "longer than any record the service writes" : "not an event record");
+        return true;
+    }
+
+    uint64_t shown() const { return shown_; }
+
+  private:
+    bool Selected(const torin_log::EventRecord& event) const {
+        if (!query_.levels.empty() && std::find(query_.levels.begin(), query_.levels.end(),
+                                                event.level) == query_.levels.end()) {
+            return false;
+        }
+        if (query_.id && event.id != *query_.id) return false;
+        int64_t seconds = torin_log::RecordSeconds(event.time);
+        if (query_.since && seconds < *query_.since) return false;
+        if (query_.until && seconds >= *query_.until) return false;
+        return true;
+    }
+
+    const EventQuery& query_;
+    uint64_t shown_ = 0;
+};
+
+}  // namespace
+
+std::optional<int32_t> ReadLevel(const std::string& text) {
+    for (int32_t level = 0; level < torin_log::kLevelCount; ++level) {
+        if (SameIgnoringCase(text, torin_log::LevelName(level))) return level;
+    }
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + torin_log::kLevelCount)
+        return text[0] - '0';
+    return std::nullopt;
+}
+
+std::optional<int64_t> ReadTime(const std::string& text) {
+    torin_log::RecordTime time{};
+    char separator = ' ';
+    char rest = '\0';
+    int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &time.year, &time.month,
+                             &time.day, &separator, &time.hour, &time.minute, &time.second, &rest);
+    bool whole = (fields == 3 && text.size() == 10) ||
+                 ((fields == 6 || fields == 7) && (separator == ' ' || separator == 'T'));
+    if (!whole || time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 ||
+        time.hour < 0 || time.hour > 24 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+        time.second > 60) {
+        return std::nullopt;
+    }
+    return torin_log::RecordSeconds(time);
+}
+
+int RunEvents(const EventQuery& query) {
+    Diagnostics diagnostics;
+    std::vector<LogFileEntry> files =
+        ResolveOperands(query.operands, {torin_log::kKindLog}, diagnostics);
+    Progress progress(TotalSize(files));
+    uint64_t shown = 0, done = 0;
+    for (const LogFileEntry& file : files) {
+        EventLogScan scan(file, query, diagnostics, progress, done);
+        WalkLogFile(file, scan, diagnostics);
+        shown += scan.shown();
+        done += file.size;
+    }
+    std::cout.flush();
+    return diagnostics.Status(shown > 0);
+}
+
+}  // namespace torin_log_tool
