@@ -173,18 +173,19 @@ CBizLogFile::~CBizLogFile() {}
 void CBizLogFile::BeginRecord() {
     const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
     published.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void CBizLogFile::EndRecord() {
     const WrittenRecords* index =
         written != nullptr && written_opening == open_count ? written.get() : nullptr;
-    published.opening.store(open_count, std::memory_order_relaxed);
-    published.index.store(index, std::memory_order_relaxed);
-    published.count.store(index != nullptr ? index->count() : 0, std::memory_order_relaxed);
-    published.end.store(index != nullptr ? index->end() : 0, std::memory_order_relaxed);
-    published.lost.store(index != nullptr && index->lost(), std::memory_order_relaxed);
-    published.cuts.store(index != nullptr ? index->cut_count() : 0, std::memory_order_relaxed);
+    // Release stores: a reader that sees one of these values also sees the
+    // odd sequence number stored before them, and the index entries.
+    published.opening.store(open_count, std::memory_order_release);
+    published.index.store(index, std::memory_order_release);
+    published.count.store(index != nullptr ? index->count() : 0, std::memory_order_release);
+    published.end.store(index != nullptr ? index->end() : 0, std::memory_order_release);
+    published.lost.store(index != nullptr && index->lost(), std::memory_order_release);
+    published.cuts.store(index != nullptr ? index->cut_count() : 0, std::memory_order_release);
     const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
     published.sequence.store(sequence + 1, std::memory_order_release);
 }

@@ -43,17 +43,18 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
     for (int attempt = 0; attempt < 4; ++attempt) {
         const uint32_t before = published.sequence.load(std::memory_order_acquire);
         if (before % 2 != 0) continue;
-        if (published.opening.load(std::memory_order_relaxed) != source.opening ||
-            published.index.load(std::memory_order_relaxed) != source.written.get()) {
+        // Acquire loads: the second look at the sequence number cannot move
+        // before them, and the entries below `count` are visible.
+        if (published.opening.load(std::memory_order_acquire) != source.opening ||
+            published.index.load(std::memory_order_acquire) != source.written.get()) {
             return false;
         }
-        const size_t count = published.count.load(std::memory_order_relaxed);
-        const uint64_t end = published.end.load(std::memory_order_relaxed);
-        const bool lost = published.lost.load(std::memory_order_relaxed);
-        const size_t cuts = published.cuts.load(std::memory_order_relaxed);
+        const size_t count = published.count.load(std::memory_order_acquire);
+        const uint64_t end = published.end.load(std::memory_order_acquire);
+        const bool lost = published.lost.load(std::memory_order_acquire);
+        const size_t cuts = published.cuts.load(std::memory_order_acquire);
         platform::FileIdentity identity = source.identity;
         if (!source.file->Size(&identity.size)) return false;
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (published.sequence.load(std::memory_order_relaxed) != before) continue;
         snapshot->file = source.file;
         snapshot->identity = identity;
