@@ -41,6 +41,35 @@ TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
                                 Undefined(78, nullptr, "[2017-01-12 09:06:08]\n"));
 }
 
+// The C library refuses a format whose last "%" stands alone (the Message line
+// came out empty); it prints as a literal "%", as through WriteEventText.
+TEST_F(EventWriter, SinglePercentAtTheEndPrintsAsItStands) {
+    struct Case {
+        const char* format;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"50%", "50%"},             // plain conversions only
+        {"%d of %", "3 of %"},      // after a plain conversion
+        {"%5d%", "    3%"},         // after one the C library prints
+        {"%%%", "%%"},              // a doubled one, then a single one
+        {"100%%", "100%"},          // a doubled one at the end stays one
+        {"%x is 0x%", "3 is 0x%"},  // general path, single at the end
+    };
+    int no = 2001;
+    for (const Case& c : cases) Define(no++, 1, c.format);
+    no = 2001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const size_t before = Read(".log").size();
+        EXPECT_EQ(log_->WriteEvent("Init", no++, 3), 1);
+        const std::string record = Read(".log").substr(before);
+        const std::string last_line = std::string("            Message     = ") + c.message + "\n";
+        ASSERT_GE(record.size(), last_line.size());
+        EXPECT_EQ(record.substr(record.size() - last_line.size()), last_line);
+    }
+}
+
 TEST_F(EventWriter, TenThousandCharacterMessageGives8095Bytes) {
     Define(1001, 1, "%s");
     const std::string message(10000, 'm');

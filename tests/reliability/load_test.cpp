@@ -20,7 +20,6 @@ namespace {
 using torin_packets::MemoryManagementRequest;
 using torin_test::Field;
 using torin_test::FoundRecord;
-using torin_test::kKinds;
 using torin_test::kWriterThreads;
 using torin_test::RecordKind;
 using torin_test::ReliabilityLoad;
@@ -33,7 +32,8 @@ TEST_F(ReliabilityLoad, ThirtyTwoWritersWithQueriesAndLevelChanges) {
     const int expected = kWriterThreads * per_thread_;
     EXPECT_EQ(other_results_.load(), 0);
     for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        EXPECT_EQ(returned_one_[kind].load(), expected) << RecordKindName(kKinds[kind]);
+        EXPECT_EQ(returned_one_[kind].load(), expected)
+            << RecordKindName(torin_test::kAllRecordKinds[kind]);
     }
 
     torin_test::RecordCensus census;
@@ -43,7 +43,7 @@ TEST_F(ReliabilityLoad, ThirtyTwoWritersWithQueriesAndLevelChanges) {
     torin_test::AddToCensus(error_records, &census);
     for (const std::string& broken : census.broken) ADD_FAILURE() << "not whole:\n" << broken;
     for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        SCOPED_TRACE(RecordKindName(kKinds[kind]));
+        SCOPED_TRACE(RecordKindName(torin_test::kAllRecordKinds[kind]));
         const auto& whole = census.whole[kind];
         EXPECT_EQ(static_cast<int>(whole.size()), returned_one_[kind].load());
         for (const auto& [id, times] : whole) EXPECT_EQ(times, 1) << id;

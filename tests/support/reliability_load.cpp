@@ -47,7 +47,7 @@ void ReliabilityLoad::RunLoad(int per_thread) {
                 // kinds are mixed at every moment.
                 for (int k = 0; k < kRecordKindCount; ++k) {
                     int kind = (k + t + i) % kRecordKindCount;
-                    int result = WriteRecord(log_, kKinds[kind], Id(t, i));
+                    int result = WriteRecord(log_, kAllRecordKinds[kind], Id(t, i));
                     if (result == 1) {
                         ++ones[kind];
                     } else {

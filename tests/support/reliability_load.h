@@ -20,9 +20,6 @@
 namespace torin_test {
 
 inline constexpr int kWriterThreads = 32;
-inline constexpr RecordKind kKinds[kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
 
 // What the management thread saw.
 struct QueryTally {
