@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "records/record_layout.h"
+#include "support/record_fields.h"
 #include "support/writer_fixture.h"
 
 namespace {
@@ -11,16 +13,20 @@ using torin_test::WriterTest;
 
 class EventWriter : public WriterTest {};
 
-const char kHead[] =
-    "[2017-01-12 09:05:07]\n"
-    "            ID          = 1001\n"
-    "            Description = Disk full\n"
-    "            Level       = Event\n"
-    "            Module      = IO\n"
-    "            Location    = {App-Svr-1-7}::Init\n"
-    "            Effect      = Stops\n"
-    "            Strategy    = Retry\n"
-    "            Message     = ";
+// The fields of event 1001 as Define gives them, at `level`, with the
+// application name and the location the writer adds.
+torin_log::EventBlockFields Event1001(int level, const char* location = "Init") {
+    torin_log::EventBlockFields fields = torin_test::FullEvent();
+    fields.level = level;
+    fields.location = location;
+    return fields;
+}
+
+std::string Undefined(int no, const char* location, const std::string& stamp) {
+    char buffer[8096];
+    return std::string(
+        buffer, torin_log::LayOutUndefinedEvent(buffer, sizeof(buffer), stamp, no, location));
+}
 
 TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
     Define(1001, 1, "volume %s is %d%% full");
@@ -28,14 +34,11 @@ TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
     EXPECT_EQ(log_->WriteEvent("Init", 77), 1);
     torin_test::AdvanceClock(61);
     EXPECT_EQ(log_->WriteEvent(nullptr, 78), 1);
-    EXPECT_EQ(Read(".log"), std::string(kHead) +
-                                "volume D: is 98% full\n"
-                                "[2017-01-12 09:05:07]\n"
-                                "            ID          =77\n"
-                                "            Location    =Init\n"
-                                "[2017-01-12 09:06:08]\n"
-                                "            ID          =78\n"
-                                "            Location    =(null)\n");
+    int result = 0;
+    EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(Event1001(1), 8096, &result,
+                                                    "volume %s is %d%% full", "D:", 98) +
+                                Undefined(77, "Init", torin_test::kLayoutStamp) +
+                                Undefined(78, nullptr, "[2017-01-12 09:06:08]\n"));
 }
 
 // The C library refuses a format whose last "%" stands alone (the Message line
@@ -73,22 +76,20 @@ TEST_F(EventWriter, TenThousandCharacterMessageGives8095Bytes) {
     EXPECT_EQ(log_->WriteEvent("Init", 1001, message.c_str()), 1);
     const std::string record = Read(".log");
     ASSERT_EQ(record.size(), 8095u);
-    EXPECT_EQ(record, kHead + std::string(8094 - std::string(kHead).size(), 'm') + "\n");
+    int result = 0;
+    EXPECT_EQ(record, torin_test::LayOutEvent(Event1001(1), 8096, &result, "%s", message.c_str()));
 }
 
 TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
     Define(1001, 4, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(log_->WriteEvent(nullptr, 1001), 1);
-    EXPECT_EQ(Read(".log"),
-              "[2017-01-12 09:05:07]\n"
-              "            ID          = 1001\n"
-              "            Description = (null)\n"
-              "            Level       = Crushed\n"
-              "            Module      = (null)\n"
-              "            Location    = {App-Svr-1-7}::\n"
-              "            Effect      = (null)\n"
-              "            Strategy    = (null)\n"
-              "            Message     = \n");
+    torin_log::EventBlockFields fields = Event1001(4, nullptr);
+    fields.description = nullptr;
+    fields.module = nullptr;
+    fields.effect = nullptr;
+    fields.stratage = nullptr;
+    int result = 0;
+    EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(fields, 8096, &result, nullptr));
     EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
 }
 
