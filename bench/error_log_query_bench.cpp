@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
     std::printf("%-62s %9.1f us %10s\n", "writer p99, no queries (median of 5 runs)", alone, "");
     std::printf("%-62s %9.1f us %10s\n", "writer p99, a busy thread without queries (median)", busy,
                 "");
-    std::printf("%-62s %9.2f x  %10s\n", "  ratio to no queries", busy / alone, "");
+    std::printf("%-62s %9.2f x  %10s\n", "  ratio to no queries, busy thread", busy / alone, "");
     std::printf(
         "%-62s %9.1f us %10s\n",
         ("writer p99, " + std::to_string(with_index) + " counts back to back (median)").c_str(),
