@@ -112,21 +112,49 @@ LogTextArg* MakeHolder(const std::string& field) {
     return holder;
 }
 
-// A service, started as a host starts it, whose catalogue defines
-// event kEventNo with `level`, `format` and `description`; Error and Warning
-// records are copied.
-torin_log::CLog* StartWith(int32_t level, const char* format, const char* description,
-                           int32_t threshold) {
-    torin_test::HostStart start;  // "App-Svr-1-7"
+// What a service is started with: the catalogue's one event kEventNo and
+// the threshold. Two inputs that agree on it meet the same service.
+struct ServiceStart {
+    int32_t level = 0;
+    std::string format;
+    bool has_description = false;
+    std::string description;
+    int32_t threshold = 0;
+
+    bool operator==(const ServiceStart& other) const {
+        return level == other.level && format == other.format &&
+               has_description == other.has_description && description == other.description &&
+               threshold == other.threshold;
+    }
+};
+
+// The service of the last start, and what it was started with.
+torin_log::CLog* service = nullptr;
+ServiceStart service_start;
+
+// A service, started as a host starts it, whose catalogue defines event
+// kEventNo as `start` says; Error and Warning records are copied. A new start
+// comes only with a new catalogue or threshold: starting costs far more than
+// an input's writes, and most inputs keep the definition of the one before.
+// The service before it and its configuration documents go first, so that
+// memory does not grow with the inputs.
+torin_log::CLog* ServiceFor(const ServiceStart& start) {
+    if (service != nullptr && start == service_start) return service;
+    torin_log::ResetLogServiceForTests();
+    torin_config::ReleaseDocuments();
+    service = nullptr;
+    torin_test::HostStart host;  // "App-Svr-1-7"
     torin_test::CatalogueEntry event;
     event.no = kEventNo;
-    event.level = level;
-    event.format = format;
-    event.description = description;
-    start.events = {event};
-    start.plugin_arguments =
-        "SeperateErrInfo=\"1\" default_level=\"" + std::to_string(threshold) + "\"";
-    return torin_test::StartServiceAsHost(start);
+    event.level = start.level;
+    event.format = start.format.c_str();
+    event.description = start.has_description ? start.description.c_str() : nullptr;
+    host.events = {event};
+    host.plugin_arguments =
+        "SeperateErrInfo=\"1\" default_level=\"" + std::to_string(start.threshold) + "\"";
+    service = torin_test::StartServiceAsHost(host);
+    service_start = start;
+    return service;
 }
 
 }  // namespace
@@ -143,8 +171,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::string name = std::string("log/2017-01-12-App-Svr-1-7") + extension;
         FUZZ_CHECK(symlink("/dev/null", name.c_str()) == 0);
     }
-    FUZZ_CHECK(StartWith(3, nullptr, nullptr, 1) != nullptr);
-    torin_log::ResetLogServiceForTests();
+    ServiceStart first;
+    first.level = 3;
+    first.threshold = 1;
+    FUZZ_CHECK(ServiceFor(first) != nullptr);
     return 0;
 }
 
@@ -195,10 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     head.stratage = nullptr;
     CheckHeadAndMessage(head, rewritten.get(), texts);
 
-    // The whole write, with a definition made afresh for this input; every
-    // holder is the service's to release.
-    torin_log::CLog* log =
-        StartWith(level, format.c_str(), has_location ? location.c_str() : nullptr, threshold);
+    // The whole write, through a service whose catalogue holds this input's
+    // definition; every holder is the service's to release.
+    ServiceStart start;
+    start.level = level;
+    start.format = format;
+    start.has_description = has_location;
+    start.description = location;
+    start.threshold = threshold;
+    torin_log::CLog* log = ServiceFor(start);
     FUZZ_CHECK(log != nullptr);
     LogTextArg* holders[kTextArgumentCount] = {};
     for (int i = 0; i < kTextArgumentCount; ++i) {
@@ -216,9 +251,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 given[5], given[6], given[7], given[8], given[9]);
         FUZZ_CHECK(result == 1 || result == 3007);
     }
-    // The service and its configuration documents go with the input, so
-    // that an input frees what it allocated.
-    torin_log::ResetLogServiceForTests();
-    torin_config::ReleaseDocuments();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The start-up scan of old log files over arbitrary file names: the tests of
 // dated and numbered names and the choice of the piece to resume, on the
-// names as bytes, and the whole scan over a log directory that holds them.
+// names as bytes, and the whole scan over a log directory that holds them,
+// run by a service started as a host starts it.
 //
 // Input: a byte for the number of pieces kept (0 to 8), then lines: the
 // file-name prefix, then one file name per line (at most 40).
@@ -17,9 +18,11 @@
 #include "files/piece_number_collector.h"
 #include "files/retention.h"
 #include "fuzz_support.h"
-#include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/host_start.h"
 #include "support/log_file_set_peer.h"
+#include "support/service_reset.h"
+#include "torin_config/testing.h"
 
 namespace {
 
@@ -53,14 +56,42 @@ bool UsableFileName(const std::string& name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// The "pub" section's AppInfo for a file-name prefix: the service names its
+// files "<AppName>-<SvrName>-<AppID>-<SvrID>", so `prefix` is cut at its
+// first three '-'. A prefix with fewer gets the missing ones at its end, as
+// every prefix a host can give has them.
+void SetApplication(const std::string& prefix, torin_test::HostStart* start) {
+    std::string* parts[] = {&start->app_name, &start->server_name, &start->app_id,
+                            &start->server_id};
+    std::string rest = prefix;
+    for (int i = 0; i < 3; ++i) {
+        const size_t dash = rest.find('-');
+        *parts[i] = rest.substr(0, dash);
+        rest = dash == std::string::npos ? "" : rest.substr(dash + 1);
+    }
+    *parts[3] = rest;
+}
+
+// A service started with `piece_count` pieces kept and the file-name prefix
+// made from `prefix`: the sections ask for 50 megabytes in pieces of as many
+// whole megabytes as give that count, and the start-up runs the scan.
+torin_log::CLog* StartScanning(uint32_t piece_count, const std::string& prefix) {
+    torin_test::HostStart start;
+    SetApplication(prefix, &start);
+    start.plugin_arguments = "total_file_size=\"50\" max_file_size=\"" +
+                             std::to_string((50 + piece_count - 1) / piece_count) + "\"";
+    torin_log::CLog* log = torin_test::StartServiceAsHost(start);
+    FUZZ_CHECK(log != nullptr);
+    FUZZ_CHECK(log->settings.piece_count.load() == piece_count);
+    return log;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     torin_fuzz::EnterScratchDirectory(argc, argv);
     log_directory = torin_fuzz::ScratchDirectory() + "/log";
     FUZZ_CHECK(mkdir(log_directory.c_str(), 0755) == 0);
-    torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr);
     return 0;
 }
 
@@ -97,21 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The whole scan over a directory of the names that can be files: the
     // dated names of this application go, everything else stays, and each
     // kind resumes where the pure choice over the same names says (when no
-    // ring overflowed, so that the listing's order does not matter).
-    if (prefix.find('\0') != std::string::npos) return 0;
+    // ring overflowed, so that the listing's order does not matter). No
+    // configuration keeps 0 pieces, and a prefix with a NUL byte reaches no
+    // section.
+    if (piece_count == 0 || prefix.find('\0') != std::string::npos) return 0;
     std::set<std::string> files;
     for (const std::string& name : names) {
         if (!UsableFileName(name)) continue;
         torin_fuzz::WriteBytes(log_directory + "/" + name, "", 0);
         files.insert(name);
     }
-    torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    log->settings.piece_count.store(piece_count);
-    log->manager->files.file_prefix.Set(prefix.c_str());
-    const std::string used_prefix = log->manager->files.file_prefix.GetOrEmpty();
-    for (uint32_t& sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
-        sequence = kNoPieceNumber;
-    log->files.ScanOldLogFiles();
+    torin_log::CLog* log = StartScanning(piece_count, prefix);
+    const std::string used_prefix = log->files.file_prefix.GetOrEmpty();
+    // The piece each kind resumes at has no reading outside the file set: the
+    // test peer shows it.
+    const uint32_t* resumed = torin_log::LogFileSetTestPeer::sequence(log->files);
 
     // A name that starts like a date is a piece name only when the date is
     // not valid; the comparison leaves such directories out.
@@ -129,15 +160,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int group = 0; group < PieceNumberCollector::kGroupCount; ++group) {
         if (date_like_names || expected.Count(group) > static_cast<int32_t>(piece_count)) continue;
-        FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[group] ==
-                   CheckedResume(expected.Numbers(group), expected.Count(group), piece_count,
-                                 kNoPieceNumber));
+        FUZZ_CHECK(resumed[group] == CheckedResume(expected.Numbers(group), expected.Count(group),
+                                                   piece_count, kNoPieceNumber));
     }
-    FUZZ_CHECK(torin_log::LogFileSetTestPeer::sequence(log->files)[torin_log::kKindErr] ==
-               kNoPieceNumber);
+    FUZZ_CHECK(resumed[torin_log::kKindErr] == kNoPieceNumber);
 
+    // The next input meets an empty log directory and a service not yet
+    // started; the configuration documents go with this one.
     std::error_code ignored;
-    for (const std::string& name : files)
-        std::filesystem::remove(log_directory + "/" + name, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(log_directory, ignored))
+        std::filesystem::remove(entry.path(), ignored);
+    torin_log::ResetLogServiceForTests();
+    torin_config::ReleaseDocuments();
     return 0;
 }

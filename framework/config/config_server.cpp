@@ -1,6 +1,6 @@
-// torin_config on pugixml. Attribute and element texts are handed through as
-// the file's bytes; pugixml is asked not to convert encodings so the host's
-// code page passes unchanged.
+// torin_config on pugixml. Texts of UTF-8 and GBK documents are handed
+// through as the file's bytes, so the host's code page passes unchanged;
+// those of UTF-16 documents are handed out in UTF-8.
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -78,17 +78,27 @@ ConfigNode* Node::GetNextSibling() {
     return document_->Wrap(NextElement(node_.next_sibling()));
 }
 
-// Texts stay the bytes of the file: encoding_utf8 makes pugixml copy them
-// without conversion, whatever code page the host wrote them in.
 constexpr unsigned kParseOptions = pugi::parse_default;
+
+// 8-bit texts stay the bytes of the file: encoding_utf8 makes pugixml copy
+// them without conversion, whatever code page the host wrote them in.
+pugi::xml_encoding PugiEncoding(DocumentEncoding encoding) {
+    switch (encoding) {
+        case DocumentEncoding::kUtf16LittleEndian:
+            return pugi::encoding_utf16_le;
+        case DocumentEncoding::kUtf16BigEndian:
+            return pugi::encoding_utf16_be;
+        default:
+            return pugi::encoding_utf8;
+    }
+}
 
 }  // namespace
 
-std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source) {
+std::unique_ptr<LoadedDocument> ParseDocument(const DocumentBytes& source) {
     auto document = std::make_unique<Document>();
-    pugi::xml_parse_result parsed =
-        from_file ? document->xml().load_file(source, kParseOptions, pugi::encoding_utf8)
-                  : document->xml().load_string(source, kParseOptions);
+    pugi::xml_parse_result parsed = document->xml().load_buffer(
+        source.text, source.length, kParseOptions, PugiEncoding(source.encoding));
     if (!parsed) return nullptr;
     return document;
 }

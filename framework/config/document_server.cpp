@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "torin_config/documents.h"
 #include "torin_config/testing.h"
@@ -37,7 +38,15 @@ class Server final : public ConfigServer {
     ConfigNode* Load(bool from_file, const char* source) {
         if (source == nullptr) return nullptr;
         try {
-            std::unique_ptr<LoadedDocument> document = ParseDocument(from_file, source);
+            std::string bytes;
+            if (from_file) {
+                if (!ReadDocumentFile(source, &bytes)) return nullptr;
+            } else {
+                bytes = source;
+            }
+            const DocumentBytes detected = DetectEncoding(bytes.data(), bytes.size());
+            if (detected.encoding == DocumentEncoding::kRefused) return nullptr;
+            std::unique_ptr<LoadedDocument> document = ParseDocument(detected);
             if (document == nullptr) return nullptr;
             ConfigNode* root = document->Root();
             if (root == nullptr) return nullptr;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "document_encoding.h"
 #include "torin/config.h"
 
 namespace torin_config {
@@ -18,9 +19,9 @@ class LoadedDocument {
     virtual ConfigNode* Root() = 0;
 };
 
-// Parses `source`, a file path when `from_file`, else XML text. Null when it
-// cannot be read or parsed. Implemented by the backend.
-std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source);
+// Parses `document`, whose encoding is one the stand-in reads (never
+// kRefused). Null when it does not parse. Implemented by the backend.
+std::unique_ptr<LoadedDocument> ParseDocument(const DocumentBytes& document);
 
 }  // namespace torin_config
 

@@ -1,7 +1,8 @@
 // torin_config on XmlLite, the XML reader that comes with Windows, loaded from
 // the system's xmllite.dll when the first document is read. A document is read
 // once into a tree of elements; names and values are handed out in the
-// process's ANSI code page, as the framework hands texts to its plug-ins.
+// process's ANSI code page, as the framework hands texts to its plug-ins,
+// whatever the document's encoding.
 #include <objbase.h>
 #include <shlwapi.h>
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <cwctype>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -174,20 +176,58 @@ std::unique_ptr<Element> ReadDocument(IStream* stream) {
     return root;
 }
 
-// A stream over the file at `path` (an ANSI path), or over the bytes of a text.
-ComPointer<IStream> OpenSource(bool from_file, const char* source) {
-    IStream* stream = nullptr;
-    if (from_file) {
-        if (FAILED(SHCreateStreamOnFileA(source, STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
-            stream = nullptr;
-    } else {
-        size_t length = std::strlen(source);
-        if (length <= UINT_MAX) {
-            stream =
-                SHCreateMemStream(reinterpret_cast<const BYTE*>(source), static_cast<UINT>(length));
+// The UTF-16 of a GBK or UTF-16 document, without a byte-order mark. Bytes
+// that are not valid in their encoding become U+FFFD, as a file's bytes pass
+// through on Linux. False when the text cannot be converted.
+bool WideText(const DocumentBytes& document, std::wstring* out) {
+    out->clear();
+    const char* bytes = document.text;
+    const size_t length = document.length;
+    if (document.encoding != DocumentEncoding::kGbk) {
+        const bool big = document.encoding == DocumentEncoding::kUtf16BigEndian;
+        for (size_t at = 0; at + 1 < length; at += 2) {
+            const unsigned char first = static_cast<unsigned char>(bytes[at]);
+            const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
+            out->push_back(static_cast<wchar_t>(big ? first << 8 | second : second << 8 | first));
         }
+        return true;
     }
-    return ComPointer<IStream>(stream);
+    if (length == 0) return true;
+    if (length > INT_MAX) return false;
+    constexpr UINT kGbk = 936;
+    const int size = static_cast<int>(length);
+    const int wide = MultiByteToWideChar(kGbk, 0, bytes, size, nullptr, 0);
+    if (wide <= 0) return false;
+    out->resize(static_cast<size_t>(wide));
+    return MultiByteToWideChar(kGbk, 0, bytes, size, &(*out)[0], wide) == wide;
+}
+
+// The document as XmlLite reads it: UTF-8 documents as they are; the others
+// in UTF-8 with a declaration that says so, so that XmlLite reads GBK,
+// which it cannot decode itself, and never meets a declaration that names
+// what the bytes no longer are. False when the text cannot be converted.
+bool Utf8Document(const DocumentBytes& document, std::string* out) {
+    if (document.encoding == DocumentEncoding::kUtf8) {
+        out->assign(document.text, document.length);
+        return true;
+    }
+    std::wstring wide;
+    if (!WideText(document, &wide)) return false;
+    if (wide.compare(0, 5, L"<?xml") == 0 && wide.size() > 5 && std::iswspace(wide[5])) {
+        const size_t end = wide.find(L"?>", 5);
+        if (end == std::wstring::npos) return false;
+        wide.replace(0, end + 2, L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    }
+    out->clear();
+    if (wide.empty()) return true;
+    if (wide.size() > INT_MAX) return false;
+    const int wide_length = static_cast<int>(wide.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    out->resize(static_cast<size_t>(size));
+    return WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, &(*out)[0], size, nullptr,
+                               nullptr) == size;
 }
 
 // A document is its tree of elements.
@@ -202,8 +242,11 @@ class ElementDocument final : public LoadedDocument {
 
 }  // namespace
 
-std::unique_ptr<LoadedDocument> ParseDocument(bool from_file, const char* source) {
-    ComPointer<IStream> stream = OpenSource(from_file, source);
+std::unique_ptr<LoadedDocument> ParseDocument(const DocumentBytes& document) {
+    std::string text;
+    if (!Utf8Document(document, &text) || text.size() > UINT_MAX) return nullptr;
+    ComPointer<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()),
+                                                 static_cast<UINT>(text.size())));
     if (stream == nullptr) return nullptr;
     std::unique_ptr<Element> root = ReadDocument(stream.get());
     if (root == nullptr) return nullptr;

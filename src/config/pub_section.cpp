@@ -55,14 +55,35 @@ void NameFromTemporaryFile(ConfigNode* args, BoundedText* name) {
     name->Append(start, static_cast<size_t>(end - start));
 }
 
-// At most capacity - 1 characters of `name`, with every '/' and '\\' made
-// '_': a file name built on the prefix can never lead out of the log
-// directory.
+// True for the bytes a file name may not hold: the path separators, which
+// would lead out of the log directory, control bytes, and what Windows
+// forbids in names. The rule is the same on every platform, so that one
+// configuration names the same files everywhere.
+bool UnfitForFileName(unsigned char c) {
+    if (c < 0x20 || c == 0x7f) return true;
+    switch (c) {
+        case '/':
+        case '\\':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// At most capacity - 1 characters of `name`, with every byte unfit for a
+// file name made '_'.
 void MakeFilePrefix(const char* name, char* prefix, size_t capacity) {
     size_t length = 0;
     for (; name[length] != '\0' && length + 1 < capacity; ++length) {
-        char c = name[length];
-        prefix[length] = (c == '/' || c == '\\') ? '_' : c;
+        const char c = name[length];
+        prefix[length] = UnfitForFileName(static_cast<unsigned char>(c)) ? '_' : c;
     }
     prefix[length] = '\0';
 }
@@ -90,8 +111,8 @@ int ConfigurePubSection(const ConfigurationTargets& targets, ConfigNode* section
     name.Append("-");
     name.Append(info->GetAttribute("SvrID"));
 
-    // Writers may be formatting with the old texts right now: AtomicText
-    // keeps every version readable, so they are replaced, never freed.
+    // Writers may be formatting with the old texts right now: they hold them
+    // through AtomicText readings, and the old versions are freed later.
     targets.settings.app_name.Set(buffer);
     char prefix[kFilePrefixMaxLength + 1];
     MakeFilePrefix(buffer, prefix, sizeof(prefix));

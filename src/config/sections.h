@@ -43,8 +43,9 @@ bool AllSectionsSeen();
 // The start-up: true for the first caller of the process only, whatever the
 // outcome of its start-up.
 bool EnterStartup();
-// Creates the file objects, loads the catalogue, scans old pieces. 0 done,
-// -1 no configuration maker or catalogue.
+// Creates the file objects, loads the catalogue, scans old pieces (also
+// when the catalogue fails) and then hands the file objects to the writers.
+// 0 done, -1 no configuration maker or catalogue.
 int StartLogService(const ConfigurationTargets& targets);
 
 }  // namespace torin_log

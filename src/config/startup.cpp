@@ -20,18 +20,9 @@ void ReportMissingCatalogue(const char* path) {
     ReportConfigurationError(message);
 }
 
-}  // namespace
-
-bool EnterStartup() {
-    // Entered at most once per process, whatever the outcome.
-    return !startup_done.exchange(true);
-}
-
-int StartLogService(const ConfigurationTargets& targets) {
-    ConfigServer* server = GetCfgSvrInstance();
-    targets.config_server.store(server, std::memory_order_release);
-    targets.files.CreateFiles();
-
+// Loads the catalogue through the server's maker: 0, or -1 after reporting
+// a missing maker or catalogue.
+int LoadCatalogueOfPath(const ConfigurationTargets& targets, ConfigServer* server) {
     ConfigMaker* maker = server != nullptr ? server->GetConfigMaker() : nullptr;
     if (maker == nullptr) {
         ReportConfigurationError("LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n");
@@ -50,9 +41,28 @@ int StartLogService(const ConfigurationTargets& targets) {
     }
     targets.catalogue.Load(root);
     targets.catalogue.MarkReady();
-
-    if (targets.settings.total_file_size.load() != 0) targets.files.ScanOldLogFiles();
     return 0;
+}
+
+}  // namespace
+
+bool EnterStartup() {
+    // Entered at most once per process, whatever the outcome.
+    return !startup_done.exchange(true);
+}
+
+int StartLogService(const ConfigurationTargets& targets) {
+    ConfigServer* server = GetCfgSvrInstance();
+    targets.config_server.store(server, std::memory_order_release);
+    const LogFileSet::NewFiles files = LogFileSet::CreateFiles();
+    // A catalogue that cannot be loaded is reported; the pieces are still
+    // scanned, or numbering would start again at 0 and old dated files stay.
+    const int result = LoadCatalogueOfPath(targets, server);
+    if (targets.settings.total_file_size.load() != 0) targets.files.ScanOldLogFiles();
+    // Only now do writers find the files: one that came earlier got 3003
+    // and never composed a name before the scan resumed the piece numbers.
+    targets.files.PublishFiles(files);
+    return result;
 }
 
 }  // namespace torin_log

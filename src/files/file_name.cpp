@@ -47,7 +47,8 @@ void FormatDateName(char* buffer, size_t capacity, const struct tm& local, const
 void LogFileSet::ComingFileName(int kind, char* name, size_t capacity) const {
     name[0] = '\0';
     if (kind < 0 || kind >= kFileKindCount) return;
-    const char* prefix = file_prefix.GetOrEmpty();
+    const AtomicText::Reading reading(file_prefix);
+    const char* prefix = reading.GetOrEmpty();
     if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
         const uint32_t piece = sequence_[kind];
         FormatPieceName(name, capacity, prefix, piece == kNoPieceNumber ? 0 : piece, kind);
@@ -61,12 +62,15 @@ void LogFileSet::ComingFileName(int kind, char* name, size_t capacity) const {
 bool LogFileSet::ComposeFileName(int kind, bool full) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     char* name = file_names_[kind];
-    const char* prefix = file_prefix.GetOrEmpty();
     const char* extension = kExtensions[kind];
 
+    // The prefix is read only when a name is composed: the common case
+    // returns before.
     if (limits_.total_file_size.load(std::memory_order_relaxed) != 0) {
+        if (!full && name[0] != '\0') return false;
+        const AtomicText::Reading reading(file_prefix);
+        const char* prefix = reading.GetOrEmpty();
         if (!full) {
-            if (name[0] != '\0') return false;
             if (sequence_[kind] == kNoPieceNumber) sequence_[kind] = 0;
             FormatPieceName(name, kFileNameCapacity, prefix, sequence_[kind], kind);
             return true;
@@ -102,6 +106,8 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
     } else if (!full) {
         return false;
     }
+    const AtomicText::Reading reading(file_prefix);
+    const char* prefix = reading.GetOrEmpty();
     if (is_piece.load(std::memory_order_relaxed)) {
         char date_text[48];
         FormatDate(date_text, local);

@@ -13,14 +13,25 @@ LogFileSet::~LogFileSet() {
     delete warning_file.exchange(nullptr);
 }
 
-void LogFileSet::CreateFiles() {
+LogFileSet::NewFiles LogFileSet::CreateFiles() {
+    NewFiles files;
+    files.bizx = new (std::nothrow) CBaseLogFile;
+    files.bin = new (std::nothrow) CLogFile;
+    files.log = new (std::nothrow) CBaseLogFile;
+    files.biz = new (std::nothrow) CBizLogFile;
+    files.warning = new (std::nothrow) CLogFile;
+    files.err = new (std::nothrow) CLogFile;
+    return files;
+}
+
+void LogFileSet::PublishFiles(const NewFiles& files) {
     constexpr auto kPublish = std::memory_order_release;
-    bizx_file.store(new (std::nothrow) CBaseLogFile, kPublish);
-    bin_file.store(new (std::nothrow) CLogFile, kPublish);
-    log_file.store(new (std::nothrow) CBaseLogFile, kPublish);
-    biz_file.store(new (std::nothrow) CBizLogFile, kPublish);
-    warning_file.store(new (std::nothrow) CLogFile, kPublish);
-    err_file.store(new (std::nothrow) CLogFile, kPublish);
+    bizx_file.store(files.bizx, kPublish);
+    bin_file.store(files.bin, kPublish);
+    log_file.store(files.log, kPublish);
+    biz_file.store(files.biz, kPublish);
+    warning_file.store(files.warning, kPublish);
+    err_file.store(files.err, kPublish);
 }
 
 CLogFile* LogFileSet::FileOfKind(int kind) const {

@@ -2,7 +2,7 @@
 // names them (current names, piece numbers, dates), with the file-ready check
 // every writer runs before it writes.
 //
-// The file-object pointers are published once by CreateFiles (the start-up)
+// The file-object pointers are published once by PublishFiles (the start-up)
 // and read by writers without a lock. Everything else is used under the lock
 // of the kind's file group (see log_file.h), or by the start-up scan before
 // any writer runs.
@@ -40,8 +40,20 @@ class LogFileSet {
     LogFileSet& operator=(const LogFileSet&) = delete;
 
     // The six file objects, without names; the writers open the files. An
-    // object that cannot be allocated leaves its pointer null.
-    void CreateFiles();
+    // object that cannot be allocated stays null. Writers reach them only
+    // once PublishFiles has handed them over.
+    struct NewFiles {
+        CBaseLogFile* bizx;
+        CLogFile* bin;
+        CBaseLogFile* log;
+        CBizLogFile* biz;
+        CLogFile* warning;
+        CLogFile* err;
+    };
+    static NewFiles CreateFiles();
+    // Hands `files` to the writers (the start-up, once the scan has set the
+    // piece numbers the names are composed from).
+    void PublishFiles(const NewFiles& files);
     // True when the file of `kind` may be written now (opened, reopened or
     // rolled over as needed). Called under the lock of the kind's group.
     bool PrepareFile(int kind);

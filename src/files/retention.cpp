@@ -130,7 +130,8 @@ void LogFileSet::ScanOldLogFiles() {
     if (listing == nullptr) return;
     pattern[std::strlen(pattern) - 1] = '\0';  // the directory, ending in the separator
 
-    const char* prefix = file_prefix.GetOrEmpty();
+    const AtomicText::Reading reading(file_prefix);
+    const char* prefix = reading.GetOrEmpty();
     uint32_t window = limits_.piece_count.load(std::memory_order_relaxed);
     PieceNumberCollector collector(window);
     if (!collector.ok()) {

@@ -94,8 +94,9 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
     if (!reader.FetchedPacketWasCut(snapshot)) {
-        packet.Read(reader.packet_file_name(), manager->files.file_prefix.GetOrEmpty(),
-                    record->packet_location, record->packet_length);
+        const AtomicText::Reading prefix(manager->files.file_prefix);
+        packet.Read(reader.packet_file_name(), prefix.GetOrEmpty(), record->packet_location,
+                    record->packet_length);
     }
     response->AddRaw(packet.bytes(), packet.length());
     return 0;

@@ -9,6 +9,12 @@ namespace torin_log::platform {
 // information entry. The message is passed as composed.
 void WriteEventLogEntry(const char* source, const char* message, bool error);
 
+// Around a fork: holds the lock of entry writing, so that no thread is
+// inside the system's log calls when the process is copied, and releases it
+// afterwards in the parent and in the child.
+void HoldEventLogForFork();
+void ReleaseEventLogAfterFork();
+
 // Observes entries instead of writing them (null restores the system log).
 using EventLogSink = void (*)(const char* source, const char* message, bool error);
 void SetEventLogSinkForTesting(EventLogSink sink);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "manager/log_manager.h"
+#include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
 
 namespace torin_log {
@@ -22,6 +23,7 @@ CLog::CLog() {
     // Objects created below reach the service through the process-wide
     // pointer, so it is set before construction ends.
     the_service.store(this, std::memory_order_release);
+    RegisterForkGuard();
     filter_set = new (std::nothrow) CFilter;
     manager = new (std::nothrow) CLogManager(this, files, settings, settings, counters);
     if (manager != nullptr) manager->AddRef();
@@ -59,6 +61,14 @@ int CLog::QueryInterface(const char* id, IKnown** object) {
 
 CLog* ExistingLogService() {
     return the_service.load(std::memory_order_acquire);
+}
+
+void HoldServiceCreation() {
+    creation_mutex.lock();
+}
+
+void ReleaseServiceCreation() {
+    creation_mutex.unlock();
 }
 
 CLog* GetLogServiceInstance() {

@@ -81,8 +81,11 @@ class CLog final : public ILogService {
 CLog* GetLogServiceInstance();
 // The service object if it exists, without creating it.
 CLog* ExistingLogService();
+// Hold and release the lock of the service object's creation (around a fork).
+void HoldServiceCreation();
+void ReleaseServiceCreation();
 // Start-up (once per process): creates the file objects, loads the catalogue,
-// scans old pieces.
+// scans old pieces, and only then hands the file objects to the writers.
 // 0 done (or entered before), -1 no configuration maker or catalogue.
 int InitLogService(void* first, void* second);
 int InitBizLogService(void* first, void* second);

@@ -4,12 +4,33 @@
 
 namespace torin_log {
 
+namespace {
+
+// The main log, then the event's definition (null when the catalogue has
+// none). In that order: the start-up hands the main log to the writers after
+// the catalogue is complete, so a main log found here comes with every
+// definition, and none is ever written in the undefined form while the
+// start-up ends.
+struct FoundEvent {
+    CBaseLogFile* main_log;
+    const CatalogueEvent* definition;
+};
+FoundEvent FindEvent(const LogFileSet& files, const EventCatalogue& catalogue, int event_no,
+                     CatalogueEvent* view) {
+    CBaseLogFile* main_log = files.log_file.load(std::memory_order_acquire);
+    if (main_log == nullptr) return FoundEvent{nullptr, nullptr};
+    return FoundEvent{main_log, catalogue.Find(event_no, view)};
+}
+
+}  // namespace
+
 int CLog::WriteEvent(const char* location, int event_no, ...) {
     CatalogueEvent view;
-    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
+    const FoundEvent found = FindEvent(files, catalogue, event_no, &view);
     va_list values;
     va_start(values, event_no);
-    const int result = writer_.WriteEventValues(location, event_no, definition, &values);
+    const int result =
+        writer_.WriteEventValues(location, event_no, found.main_log, found.definition, &values);
     va_end(values);
     return result;
 }
@@ -18,8 +39,8 @@ int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, Log
                          LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
                          LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
     CatalogueEvent view;
-    const CatalogueEvent* definition = catalogue.Find(event_no, &view);
-    return writer_.WriteEventTexts(location, event_no, definition,
+    const FoundEvent found = FindEvent(files, catalogue, event_no, &view);
+    return writer_.WriteEventTexts(location, event_no, found.main_log, found.definition,
                                    {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }
 

@@ -17,9 +17,10 @@ int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
     if (!step.PrepareErrorLog()) return torin::kWriteNothing;
     const std::string_view time_stamp = CurrentTimeStampLine();
 
+    const AtomicText::Reading name(options_.app_name);
     BizErrorFields fields{};
     fields.info = info;
-    fields.app_name = options_.app_name.GetOrEmpty();
+    fields.app_name = name.GetOrEmpty();
     if (packet != nullptr) {
         PacketPart* part = packet->GetPart(5);
         fields.function_id = part != nullptr ? part->GetIntAt(0) : 0;

@@ -19,20 +19,25 @@ int RecordWriter::WriteBizException(int level, const char* location, int err_no,
                                      : files_.bizx_file.load(std::memory_order_acquire);
     if (file == nullptr) return torin::kWriteNoFile;
 
-    BizExceptionFields fields{};
-    fields.level = level;
-    fields.location = location;
-    fields.err_no = err_no;
-    fields.err_info = err_info;
-    fields.sys_err_no = sys_err_no;
-    fields.sys_err_info = sys_err_info;
-    fields.function_id = function_id;
-    fields.app_name = options_.app_name.GetOrEmpty();
     char buffer[kEventBufferSize];
-    const std::string_view time_stamp = CurrentTimeStampLine();
-    const size_t length = to_main_log
-                              ? LayOutBizExceptionEvent(buffer, sizeof(buffer), time_stamp, fields)
-                              : LayOutBizException(buffer, sizeof(buffer), time_stamp, fields);
+    size_t length = 0;
+    {
+        // The name is held while the record is laid out, not while it waits
+        // for the lock.
+        const AtomicText::Reading name(options_.app_name);
+        BizExceptionFields fields{};
+        fields.level = level;
+        fields.location = location;
+        fields.err_no = err_no;
+        fields.err_info = err_info;
+        fields.sys_err_no = sys_err_no;
+        fields.sys_err_info = sys_err_info;
+        fields.function_id = function_id;
+        fields.app_name = name.GetOrEmpty();
+        const std::string_view time_stamp = CurrentTimeStampLine();
+        length = to_main_log ? LayOutBizExceptionEvent(buffer, sizeof(buffer), time_stamp, fields)
+                             : LayOutBizException(buffer, sizeof(buffer), time_stamp, fields);
+    }
 
     WriteStep step(files_, options_, *file);
     if (to_main_log) {

@@ -7,8 +7,9 @@
 // The blocks are taken from a head laid out the usual way, so they hold the
 // same bytes. They depend on the fields in EventHeadKey only and are taken
 // again when one of them changes: texts are compared by address, which is
-// enough because a definition's texts are replaced, never changed in place,
-// and AtomicText keeps every version of the application name it handed out.
+// enough because a definition's texts are replaced, never changed in place;
+// the application name, whose replaced versions are freed and whose address
+// may come back with another text, is compared by its version number too.
 // A cache is used and changed only under the lock of log_file, like every
 // record of its event.
 #ifndef TORIN_LOG_RECORDS_EVENT_HEAD_CACHE_H
@@ -31,12 +32,14 @@ struct EventHeadKey {
     const char* description;
     const char* module;
     const char* app_name;
+    uint64_t app_name_number;
     const char* effect;
     const char* stratage;
 
     bool operator==(const EventHeadKey& other) const {
         return no == other.no && level == other.level && description == other.description &&
-               module == other.module && app_name == other.app_name && effect == other.effect &&
+               module == other.module && app_name == other.app_name &&
+               app_name_number == other.app_name_number && effect == other.effect &&
                stratage == other.stratage;
     }
 };

@@ -69,12 +69,12 @@ class TextMessage final : public EventMessage {
 
 }  // namespace
 
-int RecordWriter::WriteEventTexts(const char* location, int32_t event_no,
+int RecordWriter::WriteEventTexts(const char* location, int32_t event_no, CBaseLogFile* main_log,
                                   const CatalogueEvent* definition,
                                   LogTextArg* const (&texts)[kTextArgumentCount]) {
     TextHolders holders(texts);
     TextMessage message(holders);
-    return WriteCatalogueEvent(location, event_no, definition, message);
+    return WriteCatalogueEvent(location, event_no, main_log, definition, message);
 }
 
 }  // namespace torin_log

@@ -37,12 +37,14 @@ int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location
     if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
     counters_.Count(definition.level);
 
+    const AtomicText::Reading app_name(options_.app_name);
     EventBlockFields fields{};
     fields.no = definition.no;
     fields.description = definition.description;
     fields.level = definition.level;
     fields.module = definition.module;
-    fields.app_name = options_.app_name.GetOrEmpty();
+    fields.app_name = app_name.GetOrEmpty();
+    fields.app_name_number = app_name.number();
     fields.location = location;
     fields.effect = definition.effect;
     fields.stratage = definition.stratage;
@@ -65,22 +67,22 @@ int RecordWriter::WriteUndefinedEvent(CBaseLogFile& main_log, const char* locati
 }
 
 int RecordWriter::WriteCatalogueEvent(const char* location, int32_t event_no,
-                                      const CatalogueEvent* definition, EventMessage& message) {
+                                      CBaseLogFile* main_log, const CatalogueEvent* definition,
+                                      EventMessage& message) {
     if (definition != nullptr &&
         definition->level < options_.default_level.load(std::memory_order_relaxed)) {
         return torin::kWriteOk;
     }
-    CBaseLogFile* main_log = files_.log_file.load(std::memory_order_acquire);
     if (main_log == nullptr) return torin::kWriteNoFile;
     if (definition == nullptr) return WriteUndefinedEvent(*main_log, location, event_no);
     if (!message.Prepare(definition->format)) return torin::kWriteNothing;
     return WriteDefinedEvent(*main_log, location, *definition, message);
 }
 
-int RecordWriter::WriteEventValues(const char* location, int32_t event_no,
+int RecordWriter::WriteEventValues(const char* location, int32_t event_no, CBaseLogFile* main_log,
                                    const CatalogueEvent* definition, va_list* values) {
     ValueListMessage message(values);
-    return WriteCatalogueEvent(location, event_no, definition, message);
+    return WriteCatalogueEvent(location, event_no, main_log, definition, message);
 }
 
 }  // namespace torin_log

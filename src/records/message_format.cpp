@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "records/decimal_text.h"
@@ -79,10 +80,35 @@ bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list v
                 output.Number(va_arg(values, int));
                 break;
             default:
-                return false;
+                if (at[1] != '\0') return false;
+                output.Byte('%');  // a single "%" ends the format: printed as it stands
+                return true;
         }
         at += 2;
     }
+}
+
+// True when the format's last "%" is a single one, not the second of a "%%":
+// the C library refuses such a format whole.
+bool EndsInSinglePercent(const char* format, size_t length) {
+    size_t run = 0;
+    while (run < length && format[length - 1 - run] == '%') ++run;
+    return run % 2 == 1;
+}
+
+// vsnprintf of `format` with its single closing "%" doubled, so that it
+// prints as a literal "%". Formats of usual length are copied on the stack.
+int PrintWithClosingPercent(char* out, size_t room, const char* format, size_t length,
+                            va_list values) {
+    char local[512];
+    char* copy = length + 2 <= sizeof(local) ? local : static_cast<char*>(std::malloc(length + 2));
+    if (copy == nullptr) return std::vsnprintf(out, room, format, values);
+    std::memcpy(copy, format, length);
+    copy[length] = '%';
+    copy[length + 1] = '\0';
+    const int printed = std::vsnprintf(out, room, copy, values);
+    if (copy != local) std::free(copy);
+    return printed;
 }
 
 }  // namespace
@@ -95,7 +121,10 @@ int FormatMessageText(char* out, size_t room, const char* format, va_list values
     if (FormatPlainConversions(output, format, values)) {
         length = output.Finish(room);
     } else {
-        length = std::vsnprintf(out, room, format, whole);
+        const size_t format_length = std::strlen(format);
+        length = EndsInSinglePercent(format, format_length)
+                     ? PrintWithClosingPercent(out, room, format, format_length, whole)
+                     : std::vsnprintf(out, room, format, whole);
     }
     va_end(whole);
     return length;

@@ -19,12 +19,14 @@ const char* OrNullText(const char* text) {
 }
 
 // "{app}::location", the Location value of every record kind: on one line in
-// the error records, with continuation lines of `indent` in the others.
+// the error records, with continuation lines of `indent` in the others. The
+// application name is a configured text like any other: it gets the line
+// treatment of the caller's location.
 template <class Pieces>
 void AddOneLineLocation(Pieces& pieces, const char* app_name, const char* location,
                         size_t location_limit = RecordPieces::kNoLimit) {
     pieces.Fixed("{"sv);
-    pieces.Text(app_name);
+    pieces.OneLineText(app_name);
     pieces.Fixed("}::"sv);
     pieces.OneLineText(location, location_limit);
 }
@@ -139,8 +141,9 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     // whole, so nothing is ever cut here.
     RecordAppender pieces(buffer, capacity - 2);
     pieces.Fixed(time_stamp);
-    const EventHeadKey key{fields.no,       fields.level,  fields.description, fields.module,
-                           fields.app_name, fields.effect, fields.stratage};
+    const EventHeadKey key{fields.no,     fields.level,    fields.description,
+                           fields.module, fields.app_name, fields.app_name_number,
+                           fields.effect, fields.stratage};
     const bool cached = cache != nullptr && cache->Holds(key);
     size_t location_begin = 0, location_end = 0;
     if (cached) {

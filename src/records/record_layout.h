@@ -72,6 +72,9 @@ struct EventBlockFields {
     const char* location;
     const char* effect;
     const char* stratage;
+    // AtomicText::Reading::number of app_name, for the head cache (0 when the
+    // name is no replaceable text).
+    uint64_t app_name_number = 0;
 };
 int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                     const EventBlockFields& fields, size_t* length);

@@ -27,11 +27,17 @@ class RecordWriter {
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // The ILogService writes; `definition` is the catalogue's event
+    // The ILogService writes. For the catalogue events, `main_log` is the
+    // main log as the caller found it before it looked the event up (null
+    // before the start-up), and `definition` the catalogue's event
     // `event_no`, or null when the catalogue has none (or is not loaded).
-    int WriteEventValues(const char* location, int32_t event_no, const CatalogueEvent* definition,
-                         va_list* values);
-    int WriteEventTexts(const char* location, int32_t event_no, const CatalogueEvent* definition,
+    // The start-up hands the main log over only once the catalogue is
+    // complete, so a record goes only to a main log found before the lookup:
+    // a defined event is never written in the undefined form.
+    int WriteEventValues(const char* location, int32_t event_no, CBaseLogFile* main_log,
+                         const CatalogueEvent* definition, va_list* values);
+    int WriteEventTexts(const char* location, int32_t event_no, CBaseLogFile* main_log,
+                        const CatalogueEvent* definition,
                         LogTextArg* const (&texts)[kTextArgumentCount]);
     int WriteSysErrorData(const void* bytes, int length, int function_id, const char* location,
                           int err_no, const char* err_info, int sys_err_no,
@@ -42,7 +48,7 @@ class RecordWriter {
 
     // Writes catalogue event `event_no` to the main log, its Message line made
     // by `message`. 1, 0, 3001, 3003, 3007.
-    int WriteCatalogueEvent(const char* location, int32_t event_no,
+    int WriteCatalogueEvent(const char* location, int32_t event_no, CBaseLogFile* main_log,
                             const CatalogueEvent* definition, EventMessage& message);
 
   private:

@@ -21,12 +21,13 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     const int32_t packet_location = step.WritePacket(bytes, length);
     CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
 
+    const AtomicText::Reading name(options_.app_name);
     SysErrorFields fields{};
     fields.err_no = err_no;
     fields.err_info = err_info;
     fields.sys_err_no = sys_err_no;
     fields.sys_err_info = sys_err_info;
-    fields.app_name = options_.app_name.GetOrEmpty();
+    fields.app_name = name.GetOrEmpty();
     fields.location = location;
     fields.function_id = function_id;
     fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;

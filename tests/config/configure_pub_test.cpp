@@ -103,13 +103,15 @@ TEST_F(PubSection, LongNamesAreCutAtTheirLimits) {
 TEST_F(PubSection, ALaterSectionReplacesTheName) {
     ConfigureSection("pub",
                      "<pub><AppInfo AppName=\"One\" SvrName=\"s\" AppID=\"1\" SvrID=\"1\"/></pub>");
-    const char* first = Service()->settings.app_name.Get();
+    // A writer in the middle of a record reads the earlier text intact.
+    const torin_log::AtomicText::Reading first(Service()->settings.app_name);
     ConfigureSection("pub",
                      "<pub><AppInfo AppName=\"Two\" SvrName=\"s\" AppID=\"2\" SvrID=\"2\"/></pub>");
-    EXPECT_STREQ(Service()->settings.app_name.Get(), "Two-s-2-2");
-    EXPECT_STREQ(FilePrefix(), "Two-s-2-2");
-    // A writer that still holds the earlier text reads it intact.
-    EXPECT_STREQ(first, "One-s-1-1");
+    ConfigureSection(
+        "pub", "<pub><AppInfo AppName=\"Three\" SvrName=\"s\" AppID=\"3\" SvrID=\"3\"/></pub>");
+    EXPECT_STREQ(Service()->settings.app_name.Get(), "Three-s-3-3");
+    EXPECT_STREQ(FilePrefix(), "Three-s-3-3");
+    EXPECT_STREQ(first.get(), "One-s-1-1");
 }
 
 TEST_F(PubSection, WithoutAppInfoReportsAndNeitherChangesNorStarts) {

@@ -97,13 +97,16 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
             }
         });
     }
-    // Readers take the texts the way the writers do: through Get, then read
-    // them to the end while Configure replaces them.
+    // Readers take the texts the way the writers do: through a reading, then
+    // read them to the end while Configure replaces them.
     for (int r = 0; r < kReaderThreads; ++r) {
         threads.emplace_back([&] {
             while (configuring.load()) {
-                std::string name = log->settings.app_name.GetOrEmpty();
-                std::string prefix = log->manager->files.file_prefix.GetOrEmpty();
+                const torin_log::AtomicText::Reading name_reading(log->settings.app_name);
+                const torin_log::AtomicText::Reading prefix_reading(
+                    log->manager->files.file_prefix);
+                std::string name = name_reading.GetOrEmpty();
+                std::string prefix = prefix_reading.GetOrEmpty();
                 if (known.count(name) == 0 || known.count(prefix) == 0) unknown_texts.fetch_add(1);
             }
         });

@@ -344,13 +344,34 @@ TEST_F(StartupScan, DoesNotRunWithoutATotalSize) {
         EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
 }
 
-TEST_F(StartupScan, DoesNotRunWhenTheCatalogueFails) {
-    output_ = CaptureOutput(
-        [] { ConfigureSection("plugin", "<plugin><args total_file_size=\"100\"/></plugin>"); });
-    EXPECT_EQ(output_, "ERROR[log]: LOAD XML FAILED.FILE:[log.xml]\n\n");
-    EXPECT_TRUE(torin_test::FileExists(kOldDatedFile));
-    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(Service()->files))
-        EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
+// The catalogue's failure is reported, and the pieces are scanned all the
+// same: numbering would start again at 0 and old dated files would stay.
+TEST_F(StartupScan, RunsAlsoWithoutACatalogueOrAMaker) {
+    struct Case {
+        const char* name;
+        bool maker_missing;
+        const char* message;
+    } cases[] = {
+        {"no catalogue", false, "ERROR[log]: LOAD XML FAILED.FILE:[log.xml]\n\n"},
+        {"no configuration maker", true, "ERROR[log]: LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetStartup();
+        torin_test::WriteFile(kOldDatedFile, "old\n");
+        torin_test::WriteFile("log/App-Svr-1-7_3.log", "");
+        ConfigureSection("pub", kPub);
+        torin_config::SetMakerMissing(c.maker_missing);
+        output_ = CaptureOutput(
+            [] { ConfigureSection("plugin", "<plugin><args total_file_size=\"100\"/></plugin>"); });
+        torin_config::SetMakerMissing(false);
+        EXPECT_EQ(output_, c.message);
+        EXPECT_FALSE(torin_test::FileExists(kOldDatedFile));
+        const auto& sequence = torin_log::LogFileSetTestPeer::sequence(Service()->files);
+        EXPECT_EQ(sequence[torin_log::kKindLog], 3u);
+        EXPECT_EQ(sequence[torin_log::kKindBiz], 0u);
+        for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
+    }
 }
 
 }  // namespace

@@ -124,5 +124,33 @@ TEST_F(DateModeNameFollowsTheTimeStamp, RecordsOnEitherSideOfMidnightGoToTheirDa
     EXPECT_EQ(new_year.find("n=1"), std::string::npos);
 }
 
+TEST(TimeStamp, LayoutOfTheLine) {
+    struct tm local = {};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 2;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 0;
+    TimeStampLine line;
+    FormatTimeStampLine(local, &line);
+    EXPECT_EQ(line.view(), "[2024-03-02 09:05:00]\n");
+    local.tm_year = 12345 - 1900;
+    local.tm_sec = 60;
+    FormatTimeStampLine(local, &line);
+    EXPECT_EQ(line.view(), "[12345-03-02 09:05:60]\n");
+}
+
+class CurrentTimeStamp : public torin_test::ServiceTest {};
+
+TEST_F(CurrentTimeStamp, FollowsTheClockInLocalTime) {
+    EXPECT_EQ(CurrentTimeStampLine(), "[2017-01-12 09:05:07]\n");
+    torin_test::AdvanceClock(1);
+    EXPECT_EQ(CurrentTimeStampLine(), "[2017-01-12 09:05:08]\n");
+    torin_test::SetTimeZone("CST-8");  // China: 8 hours east of UTC
+    torin_test::SetClock(torin_test::LocalTime(2024, 3, 2, 9, 5, 0));
+    EXPECT_EQ(CurrentTimeStampLine(), "[2024-03-02 09:05:00]\n");
+}
+
 }  // namespace
 }  // namespace torin_log

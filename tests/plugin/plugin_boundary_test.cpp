@@ -12,6 +12,7 @@
 #endif
 
 #include <cstring>
+#include <string>
 
 #include "torin/ioc.h"
 #include "torin/manager.h"
@@ -85,73 +86,69 @@ TEST_F(LoadedPlugin, BothDescriptionsLeadToTheSameService) {
     EXPECT_EQ(log.get_instance_entry(), first);
 }
 
-TEST_F(LoadedPlugin, ServiceAnswersItsIdentifiers) {
+// Each of the three objects asked for each identifier: the object it
+// answers with, or 0 and the out-pointer as the asker leaves it (the
+// argument object clears it, the others keep it). A null out-pointer is
+// always refused.
+TEST_F(LoadedPlugin, EachObjectAnswersItsIdentifiers) {
+    enum Object { kService, kManager, kIoC, kNone };
     ILogService* service = CreateService();
     ASSERT_NE(service, nullptr);
-    IKnown* found = nullptr;
-    ASSERT_EQ(service->QueryInterface("com.corvane.torin.log", &found), 1);
-    EXPECT_EQ(found, static_cast<IKnown*>(service));
+    IKnown* objects[3] = {service, nullptr, nullptr};
+    ASSERT_EQ(service->QueryInterface("com.corvane.torin.Manager", &objects[kManager]), 1);
+    ASSERT_EQ(service->QueryInterface("com.corvane.torin.IoC", &objects[kIoC]), 1);
+    ASSERT_NE(objects[kManager], nullptr);
+    ASSERT_NE(objects[kIoC], nullptr);
+    EXPECT_NE(objects[kIoC], objects[kManager]);
 
-    IKnown* manager = nullptr;
-    ASSERT_EQ(service->QueryInterface("com.corvane.torin.Manager", &manager), 1);
-    ASSERT_NE(manager, nullptr);
-    IKnown* ioc = nullptr;
-    ASSERT_EQ(service->QueryInterface("com.corvane.torin.IoC", &ioc), 1);
-    ASSERT_NE(ioc, nullptr);
-    EXPECT_NE(ioc, manager);
-
-    // Unanswered identifiers leave the out-pointer as it was.
-    IKnown* sentinel = reinterpret_cast<IKnown*>(0x1234);
-    for (const char* id : {"com.corvane.torin.bizlog", "com.corvane.torin.LOG", "", "x"}) {
+    struct Case {
+        Object asker;
+        const char* id;
+        Object answer;
+    } cases[] = {
+        {kService, "com.corvane.torin.log", kService},
+        {kService, "com.corvane.torin.Manager", kManager},
+        {kService, "com.corvane.torin.IoC", kIoC},
+        {kService, "com.corvane.torin.bizlog", kNone},
+        {kService, "com.corvane.torin.LOG", kNone},
+        {kService, "", kNone},
+        {kService, "x", kNone},
+        {kIoC, "com.corvane.torin.log", kService},
+        {kIoC, "com.corvane.torin.Manager", kManager},
+        {kIoC, "com.corvane.torin.IoC", kIoC},
+        {kIoC, "com.corvane.torin.bizlog", kNone},
+        {kManager, "com.corvane.torin.Manager", kManager},
+        {kManager, "com.corvane.torin.log", kService},
+        {kManager, "com.corvane.torin.IoC", kNone},
+        {kManager, "com.corvane.torin.bizlog", kNone},
+    };
+    IKnown* const sentinel = reinterpret_cast<IKnown*>(0x1234);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("asker ") + std::to_string(c.asker) + ", \"" + c.id + "\"");
         IKnown* out = sentinel;
-        EXPECT_EQ(service->QueryInterface(id, &out), 0) << id;
-        EXPECT_EQ(out, sentinel) << id;
+        const int answer = objects[c.asker]->QueryInterface(c.id, &out);
+        if (c.answer == kNone) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_EQ(out, c.asker == kIoC ? nullptr : sentinel);
+        } else {
+            EXPECT_EQ(answer, 1);
+            EXPECT_EQ(out, objects[c.answer]);
+        }
     }
-    EXPECT_EQ(service->QueryInterface("com.corvane.torin.log", nullptr), 0);
+    for (IKnown* asker : objects) {
+        EXPECT_EQ(asker->QueryInterface("com.corvane.torin.log", nullptr), 0);
+        EXPECT_EQ(asker->QueryInterface("com.corvane.torin.Manager", nullptr), 0);
+    }
 }
 
-TEST_F(LoadedPlugin, ArgumentObjectAnswersAndClearsTheOutPointerOtherwise) {
+TEST_F(LoadedPlugin, ReservedSlotsAnswerOne) {
     ILogService* service = CreateService();
-    IKnown* ioc_known = nullptr;
-    ASSERT_EQ(service->QueryInterface("com.corvane.torin.IoC", &ioc_known), 1);
-    IIoC* ioc = static_cast<IIoC*>(ioc_known);
-
-    IKnown* out = nullptr;
-    ASSERT_EQ(ioc->QueryInterface("com.corvane.torin.log", &out), 1);
-    EXPECT_EQ(out, static_cast<IKnown*>(service));
     IKnown* manager = nullptr;
-    service->QueryInterface("com.corvane.torin.Manager", &manager);
-    ASSERT_EQ(ioc->QueryInterface("com.corvane.torin.Manager", &out), 1);
-    EXPECT_EQ(out, manager);
-    ASSERT_EQ(ioc->QueryInterface("com.corvane.torin.IoC", &out), 1);
-    EXPECT_EQ(out, ioc_known);
-
-    out = reinterpret_cast<IKnown*>(0x1234);
-    EXPECT_EQ(ioc->QueryInterface("com.corvane.torin.bizlog", &out), 0);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(ioc->QueryInterface("com.corvane.torin.log", nullptr), 0);
-    EXPECT_EQ(ioc->Reserved(nullptr, nullptr), 1);
-}
-
-TEST_F(LoadedPlugin, ManagerAnswersItselfAndTheService) {
-    ILogService* service = CreateService();
-    IKnown* manager_known = nullptr;
-    service->QueryInterface("com.corvane.torin.Manager", &manager_known);
-    IManager* manager = static_cast<IManager*>(manager_known);
-
-    IKnown* out = nullptr;
-    ASSERT_EQ(manager->QueryInterface("com.corvane.torin.Manager", &out), 1);
-    EXPECT_EQ(out, manager_known);
-    ASSERT_EQ(manager->QueryInterface("com.corvane.torin.log", &out), 1);
-    EXPECT_EQ(out, static_cast<IKnown*>(service));
-    IKnown* sentinel = reinterpret_cast<IKnown*>(0x1234);
-    for (const char* id : {"com.corvane.torin.IoC", "com.corvane.torin.bizlog"}) {
-        out = sentinel;
-        EXPECT_EQ(manager->QueryInterface(id, &out), 0) << id;
-        EXPECT_EQ(out, sentinel) << id;
-    }
-    EXPECT_EQ(manager->QueryInterface("com.corvane.torin.Manager", nullptr), 0);
-    EXPECT_EQ(manager->Reserved(nullptr), 1);
+    IKnown* ioc = nullptr;
+    ASSERT_EQ(service->QueryInterface("com.corvane.torin.Manager", &manager), 1);
+    ASSERT_EQ(service->QueryInterface("com.corvane.torin.IoC", &ioc), 1);
+    EXPECT_EQ(static_cast<IIoC*>(ioc)->Reserved(nullptr, nullptr), 1);
+    EXPECT_EQ(static_cast<IManager*>(manager)->Reserved(nullptr), 1);
 }
 
 TEST_F(LoadedPlugin, ReferenceCountsAreNotKept) {

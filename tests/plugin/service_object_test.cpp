@@ -1,10 +1,12 @@
-// The service object's construction defaults and the management object's
-// dispatch, reached through the plug-in's internals.
+// The service as a host finds it when it configures nothing but the
+// catalogue, and the management object's dispatch, reached through the
+// plug-in's internals.
 #include <gtest/gtest.h>
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
-#include "support/log_file_set_peer.h"
+#include "support/management_helpers.h"
+#include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -14,42 +16,50 @@ using torin_log::CLogManager;
 using torin_packets::MemoryManagementRequest;
 using torin_packets::RecordingManagementResponse;
 
-TEST(ServiceObject, ConstructionDefaults) {
-    CLog* log = torin_log::GetLogServiceInstance();
-    ASSERT_NE(log, nullptr);
-    EXPECT_EQ(torin_log::GetLogServiceInstance(), log);
-    EXPECT_EQ(log->settings.default_level.load(), 1);
-    EXPECT_EQ(log->settings.bizlog_level.load(), 1);
-    EXPECT_EQ(log->settings.max_file_size.load(), 0xFFFFFFFFu);
-    EXPECT_EQ(log->settings.total_file_size.load(), 0u);
-    EXPECT_EQ(log->settings.piece_count.load(), 0u);
-    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(log->files))
-        EXPECT_EQ(sequence, 0x200000u);
-    EXPECT_STREQ(log->settings.app_name.Get(), "");
-    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
-    EXPECT_EQ(log->counters.run_phase.load(), 0);
-    for (auto& row : log->counters.event_counts)
-        for (auto& count : row) EXPECT_EQ(count.load(), 0);
-    EXPECT_TRUE(log->files.first_open_pending.load());
-    EXPECT_FALSE(log->settings.add_biz_ex_to_log.load());
-    EXPECT_FALSE(log->settings.seperate_err_info.load());
-    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_EQ(log->files.FileOfKind(kind), nullptr);
-    }
-    EXPECT_TRUE(log->catalogue.definitions().empty());
-    EXPECT_EQ(log->filter_arguments.first(), nullptr);
-    ASSERT_NE(log->manager, nullptr);
-    ASSERT_NE(log->ioc, nullptr);
-    ASSERT_NE(log->filter_set, nullptr);
+// What a host gets when its "plugin" section sets nothing but the
+// catalogue: events and business exceptions from level 1, files named by the
+// date with no size limit, no copies to ".err" or ".warning", business
+// exceptions in their own file, and nothing counted before its records.
+class ServiceWithoutSettings : public torin_test::WriterTest {};
 
-    CLogManager* manager = log->manager;
-    EXPECT_EQ(manager->owner, log);
-    EXPECT_STREQ(manager->files.file_prefix.Get(), "");
-    EXPECT_FALSE(manager->files.is_piece.load());
-    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_STREQ(torin_log::LogFileSetTestPeer::file_names(manager->files)[kind], "");
-        EXPECT_EQ(torin_log::LogFileSetTestPeer::last_day(manager->files)[kind], -1);
+TEST_F(ServiceWithoutSettings, WritesFromLevelOneByDateWithoutCopies) {
+    EXPECT_EQ(torin_log::GetLogServiceInstance(), log_);
+    const torin_test::Answer fresh =
+        torin_test::Manage(MemoryManagementRequest{{"function_id", 2}});
+    ASSERT_EQ(fresh.result, 0);
+    EXPECT_EQ(fresh.response.Find(0, "level")->number, 1);
+    EXPECT_EQ(fresh.response.Find(0, "bizlevel")->number, 1);
+    EXPECT_EQ(fresh.response.Find(0, "isPiece")->text, "false");
+    EXPECT_EQ(fresh.response.Find(0, "maix_file_size")->number, -1);
+    for (const char* count : {"count_before_start_debug", "count_before_start_event",
+                              "count_before_start_error", "count_before_stop_event"}) {
+        EXPECT_EQ(fresh.response.Find(0, count)->number, 0) << count;
     }
+
+    Define(1000, 0, "debug");
+    Define(1001, 1, "event");
+    Define(1003, 3, "error");
+    EXPECT_EQ(log_->WriteEvent("Init", 1000), 1);
+    EXPECT_FALSE(Exists(".log"));
+    EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
+    EXPECT_EQ(log_->WriteEvent("Init", 1003), 1);
+    EXPECT_EQ(log_->WriteBizException(0, "Pay", 1, "e", 2, "s", 3), 1);
+    EXPECT_FALSE(Exists(".bizx"));
+    EXPECT_EQ(log_->WriteBizException(1, "Pay", 1, "e", 2, "s", 3), 1);
+
+    const std::string main_log = Read(".log");
+    EXPECT_NE(main_log.find("Message     = event\n"), std::string::npos);
+    EXPECT_NE(main_log.find("Message     = error\n"), std::string::npos);
+    EXPECT_EQ(main_log.find("Error no        ="), std::string::npos);
+    EXPECT_NE(Read(".bizx").find("Error no        = 1\n"), std::string::npos);
+    EXPECT_FALSE(Exists(".err"));
+    EXPECT_FALSE(Exists(".warning"));
+    const torin_test::Answer after =
+        torin_test::Manage(MemoryManagementRequest{{"function_id", 2}});
+    EXPECT_EQ(after.response.Find(0, "filename")->text, FileName(".log"));
+    EXPECT_EQ(after.response.Find(0, "count_before_start_debug")->number, 0);
+    EXPECT_EQ(after.response.Find(0, "count_before_start_event")->number, 1);
+    EXPECT_EQ(after.response.Find(0, "count_before_start_error")->number, 1);
 }
 
 TEST(CommandTable, HoldsTheSixCommandsInIdOrder) {

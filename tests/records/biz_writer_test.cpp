@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "records/record_layout.h"
 #include "support/no_bytes_packet.h"
+#include "support/record_fields.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
@@ -31,28 +33,19 @@ BizErrorInfo Info() {
 
 class BizErrorWriter : public WriterTest {
   protected:
+    // The record of Info() with what the writer adds: the application name,
+    // the packet's function id, the packet file and the packet's place in it.
     std::string Expected(const std::string& packet_file, int function_id, int location,
                          int length) {
-        return "[2017-01-12 09:05:07]\n"
-               "\t\t\t\tCompany errid    = C-0001\n"
-               "\t\t\t\tBiz errno        = 5\n"
-               "\t\t\t\tError Code\t\t = E42\n"
-               "\t\t\t\tBiz errinfo      = limit exceeded\n"
-               "\t\t\t\tBiz errextinfo   = account 77\n"
-               "\t\t\t\tPlat Code        = P9\n"
-               "\t\t\t\tPlat Info\t\t = line one line two\n"
-               "\t\t\t\tLocation         = {App-Svr-1-7}::Order::Check\n"
-               "\t\t\t\tFunction ID      = " +
-               std::to_string(function_id) +
-               "\n"
-               "\t\t\t\tFile Name        = " +
-               packet_file +
-               "\n"
-               "\t\t\t\tPacket Location  = " +
-               std::to_string(location) +
-               "\n"
-               "\t\t\t\tPacket Length    = " +
-               std::to_string(length) + "\n";
+        const BizErrorInfo info = Info();
+        torin_log::BizErrorFields fields{};
+        fields.info = &info;
+        fields.app_name = torin_test::kWriterAppName;
+        fields.function_id = function_id;
+        fields.packet_file = packet_file.c_str();
+        fields.packet_location = location;
+        fields.packet_length = length;
+        return torin_test::LaidOut(torin_log::LayOutBizError, fields);
     }
 };
 
@@ -91,46 +84,48 @@ TEST_F(BizErrorWriter, FullErrorLogIsNotSuccess) {
 }
 #endif
 
-class BizExceptionWriter : public WriterTest {};
+class BizExceptionWriter : public WriterTest {
+  protected:
+    // The fields of a business exception written with these arguments, with
+    // the application name the writer adds.
+    static torin_log::BizExceptionFields FieldsOf(int level, const char* location, int err_no,
+                                                  const char* err_info, int sys_err_no,
+                                                  const char* sys_err_info, int function_id) {
+        torin_log::BizExceptionFields fields{};
+        fields.level = level;
+        fields.location = location;
+        fields.err_no = err_no;
+        fields.err_info = err_info;
+        fields.sys_err_no = sys_err_no;
+        fields.sys_err_info = sys_err_info;
+        fields.function_id = function_id;
+        fields.app_name = torin_test::kWriterAppName;
+        return fields;
+    }
+};
 
 TEST_F(BizExceptionWriter, OwnFormWithUnknownLevelAbove6) {
     EXPECT_EQ(log_->WriteBizException(12, "Pay::Commit", 12, "refused", 104, "reset\nby peer", 300),
               1);
     EXPECT_EQ(log_->WriteBizException(2, nullptr, 0, nullptr, 0, nullptr, 0), 1);
-    EXPECT_EQ(Read(".bizx"),
-              "[2017-01-12 09:05:07]\n"
-              "            level           = Unknown\n"
-              "            Error no        = 12\n"
-              "            Error info      = refused\n"
-              "            System errno    = 104\n"
-              "            System errinfo  = reset\n"
-              "                              by peer\n"
-              "            Location        = {App-Svr-1-7}::Pay::Commit\n"
-              "            Function ID     = 300\n"
-              "[2017-01-12 09:05:07]\n"
-              "            level           = Warning\n"
-              "            Error no        = 0\n"
-              "            Error info      = \n"
-              "            System errno    = 0\n"
-              "            System errinfo  = \n"
-              "            Location        = {App-Svr-1-7}::\n"
-              "            Function ID     = 0\n");
+    const auto given = FieldsOf(12, "Pay::Commit", 12, "refused", 104, "reset\nby peer", 300);
+    const auto empty = FieldsOf(2, nullptr, 0, nullptr, 0, nullptr, 0);
+    const std::string written = Read(".bizx");
+    EXPECT_EQ(written, torin_test::LaidOut(torin_log::LayOutBizException, given) +
+                           torin_test::LaidOut(torin_log::LayOutBizException, empty));
+    // The lines no layout test shows for this form.
+    EXPECT_NE(written.find("            level           = Unknown\n"), std::string::npos);
+    EXPECT_NE(written.find("            System errinfo  = reset\n"
+                           "                              by peer\n"),
+              std::string::npos);
     EXPECT_FALSE(Exists(".log"));
 }
 
 TEST_F(BizExceptionWriter, EventFormInTheMainLog) {
     log_->settings.add_biz_ex_to_log.store(true);
     EXPECT_EQ(log_->WriteBizException(5, "Pay::Commit", 12, nullptr, 104, "reset by peer", 300), 1);
-    EXPECT_EQ(Read(".log"),
-              "[2017-01-12 09:05:07]\n"
-              "            ID          = 4\n"
-              "            Description = [12]\n"
-              "            Level       = ImportantEvent\n"
-              "            Module      = QXA\n"
-              "            Location    = {App-Svr-1-7}::Pay::Commit\n"
-              "            Effect      = Function ID[300]\n"
-              "            Strategy    = \n"
-              "            Message     = reset by peer[104]\n");
+    const auto given = FieldsOf(5, "Pay::Commit", 12, nullptr, 104, "reset by peer", 300);
+    EXPECT_EQ(Read(".log"), torin_test::LaidOut(torin_log::LayOutBizExceptionEvent, given));
     EXPECT_FALSE(Exists(".bizx"));
     for (int level = 0; level < 7; ++level)
         EXPECT_EQ(log_->counters.event_counts[0][level].load(), 0);

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "records/record_layout.h"
 #include "records/text_format.h"
 #include "support/event_log_capture.h"
+#include "support/record_fields.h"
 #include "support/writer_fixture.h"
 
 namespace {
@@ -128,19 +130,15 @@ TEST_F(EventTextWriter, HoldersReleasedWhenWrittenDroppedUndefinedOrTooLong) {
     EXPECT_EQ(WriteTen(77), 1);
     EXPECT_EQ(WriteTen(1003), 3007);
     EXPECT_EQ(log_->counters.event_counts[0][1].load(), 2);
-    EXPECT_EQ(Read(".log"),
-              "[2017-01-12 09:05:07]\n"
-              "            ID          = 1001\n"
-              "            Description = Disk full\n"
-              "            Level       = Event\n"
-              "            Module      = IO\n"
-              "            Location    = {App-Svr-1-7}::Init\n"
-              "            Effect      = Stops\n"
-              "            Strategy    = Retry\n"
-              "            Message     = 1 2\n"
-              "[2017-01-12 09:05:07]\n"
-              "            ID          =77\n"
-              "            Location    =Init\n");
+    // Only the written event and the undefined one reach the main log.
+    torin_log::EventBlockFields written = torin_test::FullEvent();
+    written.level = 1;
+    int result = 0;
+    char undefined[8096];
+    const size_t undefined_length = torin_log::LayOutUndefinedEvent(
+        undefined, sizeof(undefined), torin_test::kLayoutStamp, 77, "Init");
+    EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(written, 8096, &result, "%s %s", "1", "2") +
+                                std::string(undefined, undefined_length));
 }
 
 TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "records/record_layout.h"
+#include "support/record_fields.h"
 #include "support/writer_fixture.h"
 
 namespace {
@@ -11,16 +13,20 @@ using torin_test::WriterTest;
 
 class EventWriter : public WriterTest {};
 
-const char kHead[] =
-    "[2017-01-12 09:05:07]\n"
-    "            ID          = 1001\n"
-    "            Description = Disk full\n"
-    "            Level       = Event\n"
-    "            Module      = IO\n"
-    "            Location    = {App-Svr-1-7}::Init\n"
-    "            Effect      = Stops\n"
-    "            Strategy    = Retry\n"
-    "            Message     = ";
+// The fields of event 1001 as Define gives them, at `level`, with the
+// application name and the location the writer adds.
+torin_log::EventBlockFields Event1001(int level, const char* location = "Init") {
+    torin_log::EventBlockFields fields = torin_test::FullEvent();
+    fields.level = level;
+    fields.location = location;
+    return fields;
+}
+
+std::string Undefined(int no, const char* location, const std::string& stamp) {
+    char buffer[8096];
+    return std::string(
+        buffer, torin_log::LayOutUndefinedEvent(buffer, sizeof(buffer), stamp, no, location));
+}
 
 TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
     Define(1001, 1, "volume %s is %d%% full");
@@ -28,14 +34,40 @@ TEST_F(EventWriter, DefinedAndUndefinedEventsFollowEachOther) {
     EXPECT_EQ(log_->WriteEvent("Init", 77), 1);
     torin_test::AdvanceClock(61);
     EXPECT_EQ(log_->WriteEvent(nullptr, 78), 1);
-    EXPECT_EQ(Read(".log"), std::string(kHead) +
-                                "volume D: is 98% full\n"
-                                "[2017-01-12 09:05:07]\n"
-                                "            ID          =77\n"
-                                "            Location    =Init\n"
-                                "[2017-01-12 09:06:08]\n"
-                                "            ID          =78\n"
-                                "            Location    =(null)\n");
+    int result = 0;
+    EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(Event1001(1), 8096, &result,
+                                                    "volume %s is %d%% full", "D:", 98) +
+                                Undefined(77, "Init", torin_test::kLayoutStamp) +
+                                Undefined(78, nullptr, "[2017-01-12 09:06:08]\n"));
+}
+
+// The C library refuses a format whose last "%" stands alone (the Message line
+// came out empty); it prints as a literal "%", as through WriteEventText.
+TEST_F(EventWriter, SinglePercentAtTheEndPrintsAsItStands) {
+    struct Case {
+        const char* format;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"50%", "50%"},             // plain conversions only
+        {"%d of %", "3 of %"},      // after a plain conversion
+        {"%5d%", "    3%"},         // after one the C library prints
+        {"%%%", "%%"},              // a doubled one, then a single one
+        {"100%%", "100%"},          // a doubled one at the end stays one
+        {"%x is 0x%", "3 is 0x%"},  // general path, single at the end
+    };
+    int no = 2001;
+    for (const Case& c : cases) Define(no++, 1, c.format);
+    no = 2001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const size_t before = Read(".log").size();
+        EXPECT_EQ(log_->WriteEvent("Init", no++, 3), 1);
+        const std::string record = Read(".log").substr(before);
+        const std::string last_line = std::string("            Message     = ") + c.message + "\n";
+        ASSERT_GE(record.size(), last_line.size());
+        EXPECT_EQ(record.substr(record.size() - last_line.size()), last_line);
+    }
 }
 
 TEST_F(EventWriter, TenThousandCharacterMessageGives8095Bytes) {
@@ -44,22 +76,20 @@ TEST_F(EventWriter, TenThousandCharacterMessageGives8095Bytes) {
     EXPECT_EQ(log_->WriteEvent("Init", 1001, message.c_str()), 1);
     const std::string record = Read(".log");
     ASSERT_EQ(record.size(), 8095u);
-    EXPECT_EQ(record, kHead + std::string(8094 - std::string(kHead).size(), 'm') + "\n");
+    int result = 0;
+    EXPECT_EQ(record, torin_test::LayOutEvent(Event1001(1), 8096, &result, "%s", message.c_str()));
 }
 
 TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
     Define(1001, 4, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(log_->WriteEvent(nullptr, 1001), 1);
-    EXPECT_EQ(Read(".log"),
-              "[2017-01-12 09:05:07]\n"
-              "            ID          = 1001\n"
-              "            Description = (null)\n"
-              "            Level       = Crushed\n"
-              "            Module      = (null)\n"
-              "            Location    = {App-Svr-1-7}::\n"
-              "            Effect      = (null)\n"
-              "            Strategy    = (null)\n"
-              "            Message     = \n");
+    torin_log::EventBlockFields fields = Event1001(4, nullptr);
+    fields.description = nullptr;
+    fields.module = nullptr;
+    fields.effect = nullptr;
+    fields.stratage = nullptr;
+    int result = 0;
+    EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(fields, 8096, &result, nullptr));
     EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
 }
 

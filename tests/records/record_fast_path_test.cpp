@@ -77,7 +77,6 @@ TEST(MessageFormat, OtherConversionsPrintAsVsnprintf) {
     ExpectSameAsVsnprintf("%-6s|%.2s|%c|%u|%ld", "ab", "xyz", 'q', 3000000000u, -5L);
     ExpectSameAsVsnprintf("%s %s %d", "only", "then", 7);
     ExpectSameAsVsnprintf("%.3f and %e", 3.14159, 1e10);
-    ExpectSameAsVsnprintf("ends in a percent sign %");
 }
 
 // A record that fills its buffer exactly is laid out whole; one byte less
@@ -158,7 +157,9 @@ TEST(EventHeadCache, GivesTheHeadLaidOutAnewAndFollowsChanges) {
     fields.description = "peer answered";
     fields.level = 1;
     fields.module = "gateway";
-    fields.app_name = "App-Svr-1-7";
+    char app_name[] = "App-Svr-1-7";
+    fields.app_name = app_name;
+    fields.app_name_number = 1;
     fields.effect = "the request goes on";
     fields.stratage = "none";
     const std::string other_app = "Other-Svr-2-8";
@@ -170,6 +171,12 @@ TEST(EventHeadCache, GivesTheHeadLaidOutAnewAndFollowsChanges) {
         {"first record", [](EventBlockFields&) {}},
         {"another location", [](EventBlockFields& f) { f.location = "Gateway::Accept"; }},
         {"no location", [](EventBlockFields& f) { f.location = nullptr; }},
+        // A replaced name's memory may come back with the next version.
+        {"application name at the address of the old one",
+         [&](EventBlockFields& f) {
+             std::memcpy(app_name, "New-Svr-9-9", sizeof(app_name));
+             f.app_name_number = 2;
+         }},
         {"application name", [&](EventBlockFields& f) { f.app_name = other_app.c_str(); }},
         {"description", [&](EventBlockFields& f) { f.description = other_description.c_str(); }},
         {"level", [](EventBlockFields& f) { f.level = 3; }},

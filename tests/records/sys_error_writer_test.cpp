@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "records/record_layout.h"
 #include "support/no_bytes_packet.h"
+#include "support/record_fields.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
@@ -18,27 +20,23 @@ using torin_test::WriterTest;
 
 class SysErrorWriter : public WriterTest {
   protected:
-    std::string Expected(const std::string& err_info, int packet_location, int packet_length,
+    // The record of the fields Write passes, with what the writer adds: the
+    // application name, the packet file and the packet's place in it.
+    std::string Expected(const char* err_info, int packet_location, int packet_length,
                          int function_id = 100) {
-        return "[2017-01-12 09:05:07]\n"
-               "        Error no.       = 12\n"
-               "        Error info      = " +
-               err_info +
-               "\n"
-               "        System errno    = 28\n"
-               "        System errinfo  = No space left on device\n"
-               "        Location        = {App-Svr-1-7}::Writer::Flush\n"
-               "        Function ID     = " +
-               std::to_string(function_id) +
-               "\n"
-               "        File Name       = " +
-               PathOf(".bin") +
-               "\n"
-               "        Packet Location = " +
-               std::to_string(packet_location) +
-               "\n"
-               "        Packet Length   = " +
-               std::to_string(packet_length) + "\n";
+        const std::string packet_file = PathOf(".bin");
+        torin_log::SysErrorFields fields{};
+        fields.err_no = 12;
+        fields.err_info = err_info;
+        fields.sys_err_no = 28;
+        fields.sys_err_info = "No space left on device";
+        fields.app_name = torin_test::kWriterAppName;
+        fields.location = "Writer::Flush";
+        fields.function_id = function_id;
+        fields.packet_file = packet_file.c_str();
+        fields.packet_location = packet_location;
+        fields.packet_length = packet_length;
+        return torin_test::LaidOut(torin_log::LayOutSysError, fields);
     }
     int Write(const std::string& packet, int length, const char* err_info = "disk full") {
         return log_->WriteSysErrorData(packet.data(), length, 100, "Writer::Flush", 12, err_info,
@@ -51,7 +49,7 @@ TEST_F(SysErrorWriter, PacketThenRecordWithItsPosition) {
     EXPECT_EQ(Write(first, 100, "disk\r\nfull"), 1);
     EXPECT_EQ(Write("HELLO", 5), 1);
     EXPECT_EQ(Read(".bin"), first + "HELLO");
-    EXPECT_EQ(Read(".biz"), Expected("disk  full", 1, 100) + Expected("disk full", 101, 5));
+    EXPECT_EQ(Read(".biz"), Expected("disk\r\nfull", 1, 100) + Expected("disk full", 101, 5));
 }
 
 TEST_F(SysErrorWriter, EmptyPacketPointsAfterTheFileAndNegativeLengthReadsNothing) {

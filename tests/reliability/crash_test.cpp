@@ -34,16 +34,12 @@ using torin_packets::MemoryManagementRequest;
 using torin_test::FoundRecord;
 using torin_test::RecordKind;
 
-constexpr RecordKind kKinds[torin_test::kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
-
 std::string Id(int round, uint32_t index) {
     return std::to_string(round) + ":" + std::to_string(index);
 }
 
 RecordKind KindOf(uint32_t index) {
-    return kKinds[index % torin_test::kRecordKindCount];
+    return torin_test::kAllRecordKinds[index % torin_test::kRecordKindCount];
 }
 
 bool WriteAll(int fd, const void* bytes, size_t length) {
@@ -162,7 +158,8 @@ TEST_F(ReliabilityCrash, RecordsReportedBeforeAKillAreWholeInTheFiles) {
         for (const std::string& id : reported[kind]) {
             auto found = census.whole[kind].find(id);
             if (found == census.whole[kind].end()) {
-                if (++missing < 10) ADD_FAILURE() << RecordKindName(kKinds[kind]) << " " << id;
+                if (++missing < 10)
+                    ADD_FAILURE() << RecordKindName(torin_test::kAllRecordKinds[kind]) << " " << id;
             } else {
                 EXPECT_EQ(found->second, 1) << id;
             }

@@ -26,10 +26,6 @@ namespace {
 using torin_packets::MemoryManagementRequest;
 using torin_test::RecordKind;
 
-constexpr RecordKind kKinds[torin_test::kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
-
 std::string TodaysName(const std::string& extension) {
     return std::string("2017-01-12-") + torin_test::kReliabilityApp + extension;
 }
@@ -51,7 +47,7 @@ class ReliabilityDiskFaults : public torin_test::ServiceTest {
     // The results of writing one record of every kind for `id`.
     std::vector<int> WriteAllKinds(const std::string& id) {
         std::vector<int> results;
-        for (RecordKind kind : kKinds) results.push_back(torin_test::WriteRecord(log_, kind, id));
+        for (RecordKind kind : torin_test::kAllRecordKinds) results.push_back(torin_test::WriteRecord(log_, kind, id));
         return results;
     }
 

@@ -1,5 +1,6 @@
 #include "support/host_start.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "torin/ioc.h"
@@ -64,6 +65,10 @@ std::string CatalogueDocument(const std::vector<CatalogueEntry>& events) {
 }
 
 torin_log::CLog* StartServiceAsHost(const HostStart& start, std::string* error) {
+    // A new file rather than the old one cut short: closing a file that was
+    // truncated and written again starts its write-back (ext4), which makes
+    // a program that starts service after service wait for the disk.
+    std::remove(start.catalogue_file.c_str());
     std::ofstream(start.catalogue_file, std::ios::binary) << CatalogueDocument(start.events);
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     IKnown* known = nullptr;

@@ -1,10 +1,12 @@
 // The fields of a full catalogue event and of a full business exception, as
-// the layout tests give them to the record layouts.
+// the layout tests give them to the record layouts, and the records laid out
+// of given fields, which the writer tests expect from a writer given them.
 #ifndef TORIN_TESTS_SUPPORT_RECORD_FIELDS_H
 #define TORIN_TESTS_SUPPORT_RECORD_FIELDS_H
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "records/record_layout.h"
 
@@ -46,6 +48,16 @@ inline torin_log::BizExceptionFields FullBizException() {
 // head's result; the record is empty unless it is 1.
 std::string LayOutEvent(const torin_log::EventBlockFields& fields, size_t capacity, int* result,
                         const char* format, ...);
+
+// The record `lay_out` makes of `fields`, stamped with kLayoutStamp, in a
+// buffer larger than any record of the tests: what a writer that lays out
+// the same fields writes.
+template <typename Fields>
+std::string LaidOut(size_t (*lay_out)(char*, size_t, std::string_view, const Fields&),
+                    const Fields& fields) {
+    std::string buffer(20000, '\0');
+    return buffer.substr(0, lay_out(&buffer[0], buffer.size(), kLayoutStamp, fields));
+}
 
 }  // namespace torin_test
 

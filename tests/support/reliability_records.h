@@ -19,6 +19,9 @@ namespace torin_test {
 
 enum class RecordKind { kEvent, kTextEvent, kSysError, kBizError, kBizException };
 inline constexpr int kRecordKindCount = 5;
+inline constexpr RecordKind kAllRecordKinds[kRecordKindCount] = {
+    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
+    RecordKind::kBizException};
 const char* RecordKindName(RecordKind kind);
 
 // The catalogue of the reliability tests: events 1001 (values) and 1002

@@ -12,6 +12,12 @@ namespace torin_test {
 // does not convert.
 std::optional<std::string> Utf8ToGbk(const std::string& utf8);
 
+#ifdef _WIN32
+// `utf8` in the process's ANSI code page, characters it lacks as its default
+// character: how the Windows stand-ins hand texts out.
+std::string Utf8ToAnsi(const std::string& utf8);
+#endif
+
 }  // namespace torin_test
 
 #endif

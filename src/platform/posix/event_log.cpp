@@ -37,6 +37,14 @@ void WriteEventLogEntry(const char* source, const char* message, bool error) {
     closelog();
 }
 
+void HoldEventLogForFork() {
+    syslog_mutex.lock();
+}
+
+void ReleaseEventLogAfterFork() {
+    syslog_mutex.unlock();
+}
+
 void SetEventLogSinkForTesting(EventLogSink sink) {
     test_sink.store(sink);
 }

@@ -28,6 +28,10 @@ void WriteEventLogEntry(const char* source, const char* message, bool error) {
     DeregisterEventSource(event_log);
 }
 
+// Windows has no fork.
+void HoldEventLogForFork() {}
+void ReleaseEventLogAfterFork() {}
+
 void SetEventLogSinkForTesting(EventLogSink sink) {
     test_sink.store(sink);
 }

@@ -1,0 +1,82 @@
+#include "plugin/fork_guard.h"
+
+#include <atomic>
+
+#include "platform/event_log.h"
+#include "platform/fork_handlers.h"
+#include "plugin/log_service.h"
+#include "records/filter.h"
+
+namespace torin_log {
+
+namespace {
+
+// The file-group and filter mutexes taken by the prepare handler, in the
+// order taken. Only the forking thread touches them, between its prepare
+// handler and its parent or child handler.
+constexpr int kMaxHeld = kFileKindCount + 1;
+TORIN2::CThreadMutex* held[kMaxHeld];
+int held_count = 0;
+
+void Hold(TORIN2::CThreadMutex* mutex) {
+    if (mutex == nullptr || held_count == kMaxHeld) return;
+    for (int i = 0; i < held_count; ++i) {
+        if (held[i] == mutex) return;
+    }
+    mutex->Acquire();
+    held[held_count++] = mutex;
+}
+
+// The texts writers read beside their replacement.
+constexpr int kTextCount = 3;
+AtomicText* held_texts[kTextCount];
+
+// The order is the one the service takes them in when it nests them: the
+// creation lock, then the lock of a file group, then the event log. The
+// filter set's and the texts' locks are never held with another one.
+void PrepareFork() {
+    HoldServiceCreation();
+    CLog* log = ExistingLogService();
+    if (log != nullptr) {
+        for (int kind = 0; kind < kFileKindCount; ++kind) {
+            CLogFile* file = log->files.FileOfKind(kind);
+            if (file != nullptr) Hold(file->mutex);
+        }
+        if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
+        held_texts[0] = &log->settings.app_name;
+        held_texts[1] = &log->settings.catalogue_path;
+        held_texts[2] = &log->files.file_prefix;
+        for (AtomicText* text : held_texts) {
+            if (text != nullptr) text->HoldForFork();
+        }
+    }
+    platform::HoldEventLogForFork();
+}
+
+void ReleaseAfterFork(bool in_child) {
+    platform::ReleaseEventLogAfterFork();
+    for (int i = kTextCount; i-- > 0;) {
+        if (held_texts[i] != nullptr) held_texts[i]->ReleaseAfterFork(in_child);
+        held_texts[i] = nullptr;
+    }
+    while (held_count > 0) held[--held_count]->Release();
+    ReleaseServiceCreation();
+}
+
+void ReleaseInParent() {
+    ReleaseAfterFork(false);
+}
+
+void ReleaseInChild() {
+    ReleaseAfterFork(true);
+}
+
+}  // namespace
+
+void RegisterForkGuard() {
+    static std::atomic<bool> registered{false};
+    if (registered.exchange(true)) return;
+    platform::RegisterForkHandlers(PrepareFork, ReleaseInParent, ReleaseInChild);
+}
+
+}  // namespace torin_log

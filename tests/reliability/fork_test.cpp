@@ -1,0 +1,131 @@
+// Fork: a host forks while its threads write. The child copies the service
+// as the other threads left it; it must be able to write before it execs,
+// and the parent's files must still hold whole records only.
+#ifndef _WIN32  // fork is POSIX's
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/reliability_records.h"
+#include "support/test_environment.h"
+
+namespace {
+
+using torin_test::RecordKind;
+
+constexpr int kWriterThreads = 8;
+constexpr const char* kExtensions[] = {".log", ".biz", ".bizx"};
+
+// Writer ids are "<thread>:<index>", children's "<1000 + fork>:0".
+constexpr int kChildIdBase = 1000;
+
+enum class ChildEnd { kWrote, kFailed, kHung };
+
+// Waits up to a second for `child`; a child still running then is killed.
+ChildEnd AwaitChild(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::kWrote
+                                                                 : ChildEnd::kFailed;
+        }
+        if (ended < 0 || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return ChildEnd::kHung;
+}
+
+class ReliabilityFork : public torin_test::ServiceTest {};
+
+TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
+    const int forks = torin_test::ScaledCount(100, 100);
+    torin_log::CLog* log = torin_test::StartReliabilityService();
+    ASSERT_NE(log, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> not_written{0};
+    std::vector<int> written(kWriterThreads, 0);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kWriterThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+                const RecordKind kind =
+                    torin_test::kAllRecordKinds[(t + i) % torin_test::kRecordKindCount];
+                const std::string id = std::to_string(t) + ":" + std::to_string(i);
+                if (torin_test::WriteRecord(log, kind, id) != 1) not_written.fetch_add(1);
+                written[t] = i + 1;
+            }
+        });
+    }
+
+    int wrote = 0, failed = 0, hung = 0;
+    for (int n = 0; n < forks; ++n) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 97 * (n % 13)));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const RecordKind kind = torin_test::kAllRecordKinds[n % torin_test::kRecordKindCount];
+            const std::string id = std::to_string(kChildIdBase + n) + ":0";
+            _exit(torin_test::WriteRecord(log, kind, id) == 1 ? 0 : 1);
+        }
+        switch (AwaitChild(child)) {
+            case ChildEnd::kWrote:
+                ++wrote;
+                break;
+            case ChildEnd::kFailed:
+                ++failed;
+                break;
+            case ChildEnd::kHung:
+                ++hung;
+                break;
+        }
+    }
+    stop.store(true);
+    for (std::thread& writer : writers) writer.join();
+
+    EXPECT_EQ(hung, 0) << "children that did not end within a second";
+    EXPECT_EQ(failed, 0) << "children whose record was not written";
+    EXPECT_EQ(not_written.load(), 0);
+
+    // Parent and children append to the same files: every part of them is a
+    // whole record, and each child's record is there once.
+    torin_test::RecordCensus census;
+    for (const char* extension : kExtensions) {
+        for (const std::string& path :
+             torin_test::FilesWithExtension(scratch_.path() + "/log", extension)) {
+            torin_test::AddToCensus(torin_test::FindRecords(torin_test::ReadFile(path)), &census);
+        }
+    }
+    for (const std::string& broken : census.broken) ADD_FAILURE() << "not whole:\n" << broken;
+    int children_found = 0;
+    for (int n = 0; n < forks; ++n) {
+        const std::string id = std::to_string(kChildIdBase + n) + ":0";
+        const auto& whole = census.whole[n % torin_test::kRecordKindCount];
+        const auto found = whole.find(id);
+        EXPECT_TRUE(found != whole.end() && found->second == 1) << "child record " << id;
+        if (found != whole.end()) ++children_found;
+    }
+    int parent_records = 0;
+    for (int count : written) parent_records += count;
+    EXPECT_EQ(census.records, static_cast<size_t>(parent_records + children_found));
+
+    torin_test::ReportFigures("fork", std::to_string(forks) + " forks under " +
+                                          std::to_string(kWriterThreads) + " writer threads, " +
+                                          std::to_string(wrote) + " children wrote and exited, " +
+                                          std::to_string(hung) + " hung; " +
+                                          std::to_string(census.records) + " records all whole");
+}
+
+}  // namespace
+#endif
