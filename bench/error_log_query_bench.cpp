@@ -3,10 +3,12 @@
 //     running service (answered from the index the writers extend);
 //   - the first query over an error log written by another run (one walk
 //     of the file that builds the index) beside grep -c of its
-//     "Function ID" lines;
-//   - the p99 latency of 4 error writers at one record each 200 us, alone
-//     and while queries run back to back (with the index, and with every
-//     query walking the whole file).
+//     "Function ID" lines and beside reading the file alone (the system's
+//     copy out of the page cache, a floor for any walk through read calls);
+//   - the p99 latency of 4 error writers at one record each 200 us, alone,
+//     beside a thread that only keeps a core busy, and while queries run
+//     back to back (with the index, and with every query walking the whole
+//     file).
 //
 //   error_log_query_bench [--size_mb=N] [--seconds=S]
 //
@@ -26,8 +28,10 @@
 #include "bench_service.h"
 #include "files/error_log_index.h"
 #include "manager/error_log_reader.h"
+#include "manager/error_log_records.h"
 #include "manager/error_log_snapshot.h"
 #include "manager/log_manager.h"
+#include "platform/read_file.h"
 #include "plugin/log_service.h"
 #include "torin_packets/packets.h"
 
@@ -152,6 +156,25 @@ void CountsWithChangingKeys() {
     Count(100 + (turn++ % 2));
 }
 
+// Reads the whole file through the reader's kind of descriptor in the
+// walk's blocks and looks at nothing: the system's part of a walk, which
+// no scan can go below while the bytes are copied out of the page cache.
+uint64_t ReadOnly(const std::string& path) {
+    torin_log::platform::ReadOnlyFile file;
+    if (!file.Open(path.c_str())) Fail("cannot open the error log");
+    std::vector<char> block(torin_log::kWalkReadSize);
+    uint64_t offset = 0;
+    while (size_t got = file.ReadAt(offset, block.data(), block.size())) offset += got;
+    return offset;
+}
+
+// A thread that only keeps a core busy: what the writers' p99 suffers from
+// the machine alone when one more thread runs without pause.
+void BusyOnly() {
+    static std::atomic<unsigned> turns{0};
+    turns.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +209,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- written by another run: a reader that knows nothing of it ----
-    std::vector<double> first_query, grep;
+    std::vector<double> first_query, grep, read_only;
     long grep_count = 0;
     for (int i = 0; i < 5; ++i) {
         torin_log::ErrorLogSnapshot snapshot;
@@ -196,6 +219,7 @@ int main(int argc, char** argv) {
         first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, 0, 0, 0); }));
         if (counted != all) Fail("the first query counts otherwise");
         grep.push_back(Time([&] { grep_count = torin_bench::GrepFunctionIdLines(path); }));
+        read_only.push_back(Time([&] { ReadOnly(path); }));
     }
     if (grep_count != all) Fail("grep -c counts otherwise");
 
@@ -203,10 +227,11 @@ int main(int argc, char** argv) {
     // Short runs of the three kinds in turn, so that the machine's drift
     // falls on all three alike; medians of their p99s.
     int with_index = 0, walking = 0;
-    std::vector<double> alone_runs, queried_runs, walked_runs;
+    std::vector<double> alone_runs, queried_runs, walked_runs, busy_runs;
     for (int round = 0; round < 5; ++round) {
         int ran = 0;
         alone_runs.push_back(WriterP99(seconds, nullptr, nullptr));
+        busy_runs.push_back(WriterP99(seconds, BusyOnly, nullptr));
         queried_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
         with_index += ran;
         torin_log::SetErrorLogIndexLimit(0);
@@ -217,6 +242,7 @@ int main(int argc, char** argv) {
     const double alone = Median(alone_runs);
     const double queried = Median(queried_runs);
     const double walked = Median(walked_runs);
+    const double busy = Median(busy_runs);
 
     const double mib = static_cast<double>(size) / (1 << 20);
     std::printf(
@@ -243,9 +269,14 @@ int main(int argc, char** argv) {
                 Median(first_query) * 1e3, "");
     std::printf("%-62s %9.1f ms %10s\n", "grep -c of the Function ID lines (median of 5)",
                 Median(grep) * 1e3, "");
+    std::printf("%-62s %9.1f ms %10s\n", "reading the file alone, no scan (median of 5)",
+                Median(read_only) * 1e3, "");
     std::printf("%-62s %9.2f x  %10s\n", "first query speed / grep -c speed",
                 Median(grep) / Median(first_query), ">= 1.5 x");
     std::printf("%-62s %9.1f us %10s\n", "writer p99, no queries (median of 5 runs)", alone, "");
+    std::printf("%-62s %9.1f us %10s\n", "writer p99, a busy thread without queries (median)", busy,
+                "");
+    std::printf("%-62s %9.2f x  %10s\n", "  ratio to no queries, busy thread", busy / alone, "");
     std::printf(
         "%-62s %9.1f us %10s\n",
         ("writer p99, " + std::to_string(with_index) + " counts back to back (median)").c_str(),

@@ -1,8 +1,10 @@
 #include "manager/error_log_snapshot.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "files/file_name.h"
 #include "manager/log_manager.h"
@@ -33,6 +35,17 @@ void OpenByName(const char* name, ErrorLogSnapshot* snapshot) {
     }
 }
 
+// A writer stays inside a record for the few microseconds of its write
+// calls. A query that meets one waits for it to finish (a few quick looks,
+// then giving its core away, then short sleeps) rather than take the
+// writers' lock: there the other writers would queue behind the query
+// while it opens the file again. Only a writer held up for longer (a slow
+// disk) sends the query to the lock, where it waits as well.
+constexpr int kQuickLooks = 4;
+constexpr auto kYielding = std::chrono::microseconds(100);
+constexpr auto kSleep = std::chrono::microseconds(50);
+constexpr auto kWriterWait = std::chrono::milliseconds(10);
+
 // The snapshot from the published state, when `source` holds the file the
 // writers have open: the state and the size are read between two looks at
 // the sequence number; a writer in between means another try.
@@ -40,7 +53,20 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
                      ErrorLogSnapshot* snapshot) {
     if (source.error_log != &error_log || source.file == nullptr) return false;
     const CBizLogFile::Published& published = error_log.published;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point waiting_since;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == kQuickLooks) {
+            waiting_since = Clock::now();
+        } else if (attempt > kQuickLooks) {
+            const Clock::duration waited = Clock::now() - waiting_since;
+            if (waited > kWriterWait) return false;
+            if (waited < kYielding) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(kSleep);
+            }
+        }
         const uint32_t before = published.sequence.load(std::memory_order_acquire);
         if (before % 2 != 0) continue;
         // Acquire loads: the second look at the sequence number cannot move
@@ -66,7 +92,6 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
         std::memcpy(snapshot->date, source.date, sizeof(snapshot->date));
         return true;
     }
-    return false;
 }
 
 }  // namespace
@@ -85,6 +110,10 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
     char name[kFileNameCapacity];
     {
         GroupLock::Holder lock(error_log->group_lock);
+        // No writer is inside a record now: a kept descriptor of the file
+        // they still have open serves at once, without opening it again
+        // while they wait.
+        if (TakeWithoutLock(*error_log, *source, snapshot)) return true;
         CopyDate(manager->files.FileName(kKindBiz), snapshot);
         *source = SnapshotSource();
         if (error_log->stream != nullptr) {

@@ -5,10 +5,14 @@
 // record's "File Name" names outside this service's packet files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files/log_file.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
@@ -201,6 +205,41 @@ TEST_F(TrustedQueries, ACraftedFileNameIsNeverRead) {
         EXPECT_EQ(FetchPacket(static_cast<int>(i), 9), "") << crafted[i];
     }
     EXPECT_EQ(FetchPacket(0, 100), "OWN");
+}
+
+// ---- writers never wait for a query ----
+
+// A count that meets a writer inside its record waits for that record, not
+// for the error log's lock: it answers while the writer still holds the
+// lock. (Taking the lock instead, the query would open the file again there
+// while every other writer queued behind it.)
+TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
+    Start();
+    Write("aaaaaaaa");
+    ASSERT_EQ(Count(), 1);  // the queries now keep a descriptor of the file
+    torin_log::CBizLogFile* error_log = Service()->files.biz_file.load();
+    ASSERT_NE(error_log->mutex, nullptr);
+
+    error_log->mutex->Acquire();
+    error_log->BeginRecord();  // as a writer does before its write calls
+    std::atomic<bool> started{false};
+    std::atomic<int> counted{-2};
+    std::thread query([&] {
+        started = true;
+        counted = Count();
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    error_log->EndRecord();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (counted == -2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int answered_under_lock = counted;
+    error_log->mutex->Release();
+    query.join();
+    EXPECT_EQ(answered_under_lock, 1);
+    EXPECT_EQ(counted, 1);
 }
 
 }  // namespace
