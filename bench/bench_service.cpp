@@ -38,8 +38,17 @@ bool IsTimeStampLine(const char* line, size_t length) {
 ILogService* StartService() {
     unsetenv("TORIN_HOME");
     torin_test::HostStart start;
-    start.events = {
-        {kEventNo, 1, kEventFormat, kEventDescription, kEventModule, kEventEffect, kEventStratage}};
+    // Field by field: the view's members do not come in the catalogue's
+    // attribute order.
+    torin_test::CatalogueEntry event;
+    event.no = kEventNo;
+    event.level = 1;
+    event.module = kEventModule;
+    event.description = kEventDescription;
+    event.effect = kEventEffect;
+    event.stratage = kEventStratage;
+    event.format = kEventFormat;
+    start.events = {event};
     start.app_name = "Bench";
     start.server_id = "1";
     std::string error;

@@ -1,5 +1,5 @@
 // The cost of one record, side by side in one run: the service's four
-// record writers on 1 and 8 threads against a bare write(2) of the same
+// record writers on 1, 8 and 32 threads against a bare write(2) of the same
 // bytes (the floor) and against spdlog writing the same text. Prints every
 // run, then a table of the ratios.
 //
@@ -25,7 +25,7 @@ namespace torin_bench {
 
 namespace {
 
-constexpr int kThreadCounts[] = {1, 8};
+constexpr int kThreadCounts[] = {1, 8, 32};
 
 using RunKey = std::tuple<std::string, std::string, int>;  // kind, contender, threads
 

@@ -1,9 +1,13 @@
 #!/bin/sh
 # Sets up what the benchmarks need, builds them and measures, in one run and
 # side by side:
-#   - the four record writers on 1 and 8 threads against a bare write(2) of
-#     the same bytes and against spdlog's basic_file_sink_mt flushed after
+#   - the four record writers on 1, 8 and 32 threads against a bare write(2)
+#     of the same bytes and against spdlog's basic_file_sink_mt flushed after
 #     every record (write_path_bench);
+#   - the latency of one WriteEvent call on 8 threads, p50, p99 and p99.9,
+#     against the floor and spdlog (call_latency);
+#   - write calls per record on 1 and 8 threads, counted by strace -c
+#     (call_latency);
 #   - user-space instructions per record under callgrind, the service against
 #     spdlog, at a fixed record count (record_cost);
 #   - the resident size over 1,000,000 records (record_cost);
@@ -20,7 +24,8 @@
 # Environment: RECORDS records per write run (50000), REPETITIONS runs of
 # each write benchmark, interleaved at random (15), COUNT_MB size of the
 # error log (100), QUERY_MB size of the query benchmark's error log (1024),
-# CALLGRIND_RECORDS (10000), RESIDENT_RECORDS (1000000).
+# CALLGRIND_RECORDS (10000), RESIDENT_RECORDS (1000000), LATENCY_RECORDS
+# (200000), STRACE_RECORDS (20000).
 # Everything is written into a temporary directory that is removed at the
 # end (set TMPDIR to choose its file system).
 set -eu
@@ -34,17 +39,20 @@ count_mb=${COUNT_MB:-100}
 query_mb=${QUERY_MB:-1024}
 callgrind_records=${CALLGRIND_RECORDS:-10000}
 resident_records=${RESIDENT_RECORDS:-1000000}
+latency_records=${LATENCY_RECORDS:-200000}
+strace_records=${STRACE_RECORDS:-20000}
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DTORIN_BUILD_BENCHMARKS=ON -DTORIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target write_path_bench record_cost \
-    error_log_count_bench error_log_index_bench error_log_query_bench >/dev/null
+    error_log_count_bench error_log_index_bench error_log_query_bench call_latency >/dev/null
 bench=$(cd "$build_dir/bench" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
-mkdir "$work/write" "$work/callgrind" "$work/resident" "$work/count" "$work/query"
+mkdir "$work/write" "$work/callgrind" "$work/resident" "$work/count" "$work/query" \
+    "$work/latency" "$work/strace"
 
 section() { printf '\n== %s\n' "$1"; }
 # Google Benchmark colours the output of its reporters; the tables are read
@@ -66,6 +74,35 @@ section "Record writers against write(2) and spdlog ($records records a run, $re
 }
 plain "$work/write.out" >"$work/write.table"
 sed -n '/^record /,$p' "$work/write.table"
+
+section "One WriteEvent call's latency on 8 threads ($latency_records records)"
+(cd "$work/latency" && "$bench/call_latency" latency 8 "$latency_records") >"$work/latency.out"
+cat "$work/latency.out"
+latency() {  # contender column
+    awk -v c="$1" -v k="$2" '$1 == c { print $k }' "$work/latency.out"
+}
+
+section "write calls per WriteEvent record (strace -c, $strace_records records)"
+write_calls() {  # threads records
+    rm -rf "$work/strace/log"
+    (cd "$work/strace" && strace -f -c -o "$work/strace/calls" "$bench/call_latency" records \
+        "$1" "$2" >/dev/null)
+    awk '$NF ~ /^(write|writev)$/ && $4 ~ /^[0-9]+$/ { sum += $4 } END { print sum + 0 }' \
+        "$work/strace/calls"
+}
+if command -v strace >/dev/null 2>&1; then
+    for threads in 1 8; do
+        # The difference from a run of one record a thread is what the
+        # records cost.
+        calls=$(($(write_calls "$threads" "$strace_records") - $(write_calls "$threads" "$threads")))
+        per_record=$(awk -v c="$calls" -v n="$((strace_records - threads))" \
+            'BEGIN { printf "%.3f", c / n }')
+        echo "$threads threads: $calls write calls for $((strace_records - threads)) records, $per_record a record"
+        [ "$threads" = 8 ] && writes_per_record=$per_record
+    done
+else
+    echo "strace is not installed"
+fi
 
 section "User-space instructions per record (callgrind, $callgrind_records records)"
 instructions() {  # contender kind
@@ -124,17 +161,29 @@ row() {  # kind threads column
 }
 verdict() {  # value op limit
     awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
-        ok = (op == "<=") ? (v <= l) : (v >= l); print (v == "" ? "not measured" : ok ? "met" : "NOT met") }'
+        ok = (op == "<=") ? (v <= l) : (op == "<") ? (v < l) : (v >= l)
+        print (v == "" ? "not measured" : ok ? "met" : "NOT met") }'
 }
 report() {  # what value op limit
     printf '%-52s %8s  (%s %s)  %s\n' "$1" "$2" "$3" "$4" "$(verdict "$2" "$3" "$4")"
 }
-report "WriteEvent, 1 thread: time / write(2) floor" "$(row WriteEvent 1 6)" "<=" 1.4
-report "WriteEvent, 1 thread: speed / spdlog's" "$(row WriteEvent 1 7)" ">=" 1.3
-report "WriteEvent: user-space instructions per record" "${event_instructions:-}" "<=" 2000
+report "WriteEvent, 1 thread: time / write(2) floor" "$(row WriteEvent 1 6)" "<=" 1.10
+report "WriteEvent, 1 thread: speed / spdlog's" "$(row WriteEvent 1 7)" ">=" 1.35
+report "WriteEvent: user-space instructions per record" "${event_instructions:-}" "<=" 800
+for threads in 8 32; do
+    floor_speed=$(awk -v r="$(row WriteEvent "$threads" 6)" 'BEGIN { if (r > 0) printf "%.2f", 1 / r }')
+    report "WriteEvent, $threads threads: speed / the floor's" "$floor_speed" ">=" 2
+done
 for kind in WriteEvent WriteEventText WriteSysErrorData WriteBizException; do
     report "$kind, 8 threads: speed / spdlog's" "$(row "$kind" 8 7)" ">=" 1
 done
+report "WriteEvent, 8 threads: p99 / spdlog's p99" \
+    "$(awk -v a="$(latency torin_log 4)" -v b="$(latency spdlog 4)" 'BEGIN { printf "%.2f", a / b }')" \
+    "<=" 1
+report "WriteEvent, 8 threads: p99.9 / spdlog's p99.9" \
+    "$(awk -v a="$(latency torin_log 5)" -v b="$(latency spdlog 5)" 'BEGIN { printf "%.2f", a / b }')" \
+    "<=" 1
+report "WriteEvent, 8 threads: write calls per record" "${writes_per_record:-}" "<" 1
 lost=$(awk '$1 ~ /^Write[A-Za-z]*$/ { sum += $8 } END { print sum + 0 }' "$work/write.table")
 report "records lost in all runs" "$lost" "<=" 0
 report "GetLogCount: speed / grep -c's" "${count_ratio:-}" ">=" 1

@@ -9,7 +9,8 @@
 #   build    compilers, CMake, pugixml (the torin_config stand-in), CLI11 and
 #            nlohmann-json (the torin-log tool)
 #   test     GoogleTest, strace and nm for the shell checks
-#   bench    Google Benchmark, spdlog (the peer measured against), valgrind
+#   bench    Google Benchmark, spdlog (the peer measured against), valgrind,
+#            strace (write calls per record)
 #   fuzz     clang 14 and its libFuzzer run-time
 #   windows  the MinGW-w64 cross-compiler (posix threads), the GoogleTest
 #            sources to build for the target, Wine to run the tests
@@ -19,7 +20,7 @@ packages_of() {
   case "$1" in
     build) echo g++ cmake make pkg-config libpugixml-dev libcli11-dev nlohmann-json3-dev ;;
     test) echo libgtest-dev libgmock-dev strace binutils ;;
-    bench) echo libbenchmark-dev libspdlog-dev valgrind ;;
+    bench) echo libbenchmark-dev libspdlog-dev valgrind strace ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 ;;
     *)

@@ -51,6 +51,7 @@ const CatalogueEvent* EventCatalogue::Find(int32_t no, CatalogueEvent* view) con
     view->stratage = definition.stratage.get();
     view->format = definition.format.get();
     view->head_cache = &definition.head_cache;
+    view->message_plan = &definition.message_plan;
     return view;
 }
 

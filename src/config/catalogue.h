@@ -25,9 +25,11 @@ struct EventDefinition {
     OwnedText stratage;
     int32_t level = 0;
     OwnedText format;
-    // The fixed blocks of the event's records; used and changed only under
-    // the lock of log_file.
+    // The fixed blocks of the event's records, filled by whichever writer
+    // lays out the event's record first.
     mutable EventHeadCache head_cache;
+    // The plan of `format` for WriteEvent, made by its first record.
+    mutable MessagePlanCache message_plan;
 };
 
 class EventCatalogue {

@@ -93,13 +93,14 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
         return true;
     }
 
-    // The conversion the records' time stamps use, so that the common case
-    // compares a date and converts nothing within a second.
-    const LocalTimeNow& now = CurrentLocalTime();
+    // The conversion PrepareFile made and the record's time stamp uses, so
+    // that the common case compares a date and converts nothing within a
+    // second, and the record lands in the file of its own date.
+    const LocalTimeNow& now = LastLocalTime();
     if (!now.converted) return false;
     const struct tm& local = now.local;
     // The whole date is compared: the same day of another month is a new day.
-    int32_t date = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    const int32_t date = now.date;
     if (last_date_[kind] != date) {
         last_date_[kind] = date;
         last_day_[kind] = local.tm_mday;

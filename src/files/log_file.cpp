@@ -6,9 +6,9 @@
 
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
+#include "platform/owned_text.h"
 #include "platform/read_file.h"
 #include "platform/stream_write.h"
-#include "platform/owned_text.h"
 
 namespace torin_log {
 
@@ -100,6 +100,7 @@ bool CLogFile::Close() {
 
 int CLogFile::Write(const void* data, int length) {
     if (stream == nullptr || data == nullptr || length <= 0) return 0;
+    BufferKeptRecord();
     const size_t count = static_cast<size_t>(length);
     if (write_buffer != nullptr && count <= kWriteBufferSize - write_pending) {
         std::memcpy(write_buffer + write_pending, data, count);
@@ -132,17 +133,74 @@ bool CLogFile::Flush() {
     return false;
 }
 
+void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) {
+    if (length == 0) return;
+    if (stream != nullptr && write_buffer != nullptr &&
+        (length + 1 > kWriteBufferSize - write_pending - kept_length_ ||
+         pending_record_count_ == kMaxPendingRecords)) {
+        // The records before go out first, each with its own result.
+        Flush();
+    }
+    if (stream == nullptr || write_buffer == nullptr || length + 1 > kWriteBufferSize) {
+        // Closed, or no buffer: written at once, as Write and Flush do.
+        if (ends_inside_line) Write("\n", 1);
+        const int expected = static_cast<int>(length);
+        const bool whole = Write(record, expected) == expected;
+        if (!Flush() || !whole) *cut = true;
+        return;
+    }
+    const bool line_feed = ends_inside_line;
+    size += static_cast<int64_t>(length + (line_feed ? 1 : 0));
+    ends_inside_line = record[length - 1] != '\n';
+    if (stays && !line_feed && write_pending == 0 && kept_ == nullptr) {
+        // Alone so far: it is written from where it lies, without a copy.
+        kept_ = record;
+        kept_length_ = length;
+        pending_records_[pending_record_count_++] = PendingRecord{length, cut};
+        return;
+    }
+    BufferKeptRecord();
+    if (line_feed) write_buffer[write_pending++] = '\n';
+    std::memcpy(write_buffer + write_pending, record, length);
+    write_pending += length;
+    pending_records_[pending_record_count_++] = PendingRecord{write_pending, cut};
+}
+
+void CLogFile::BufferKeptRecord() {
+    if (kept_ == nullptr) return;
+    // Nothing was buffered before it, so its end in the buffer is its length.
+    std::memcpy(write_buffer, kept_, kept_length_);
+    write_pending = kept_length_;
+    kept_ = nullptr;
+    kept_length_ = 0;
+}
+
 bool CLogFile::WritePending() {
-    if (write_pending == 0) return true;
-    const size_t pending = write_pending;
+    const size_t records = pending_record_count_;
+    pending_record_count_ = 0;
+    const char* bytes = write_buffer;
+    size_t pending = write_pending;
+    if (kept_ != nullptr) {
+        bytes = kept_;
+        pending = kept_length_;
+        kept_ = nullptr;
+        kept_length_ = 0;
+    }
+    if (pending == 0) return true;
     write_pending = 0;
-    return platform::WriteToStreamFile(stream, write_buffer, pending) == pending;
+    const size_t written = platform::WriteToStreamFile(stream, bytes, pending);
+    for (size_t i = 0; i < records; ++i) {
+        if (pending_records_[i].end > written) *pending_records_[i].cut = true;
+    }
+    return written == pending;
 }
 
 void CLogFile::DiscardUnwritten() {
     // Whatever is still buffered would otherwise reach the file with a later
     // record. The reopen finds the end of what did get out.
     write_pending = 0;
+    kept_ = nullptr;
+    kept_length_ = 0;
     if (path == nullptr) return;
     Open(path);
 }

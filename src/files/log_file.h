@@ -1,18 +1,23 @@
 // Log file objects: one open file each, appended to in whole records.
 //
 // A file object is closed (no stream, no path) or open (stream, path and size
-// together). It takes no lock itself: writers hold the mutex of the file's
+// together). It takes no lock itself: writers hold the lock of the file's
 // group (log_file for ".log"/".err"/".warning", biz_file for ".biz"/".bin",
-// bizx_file for ".bizx") around PrepareFile, Write and Flush.
+// bizx_file for ".bizx") around PrepareFile, Write and Flush: the group_lock
+// of the group's main file, through which records/group_commit.h writes.
+// The `mutex` of kinds 0, 1 and 3 is still created, but the service takes
+// group_lock.
 #ifndef TORIN_LOG_FILES_LOG_FILE_H
 #define TORIN_LOG_FILES_LOG_FILE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "files/error_log_index.h"
+#include "files/group_lock.h"
 #include "platform/owned_text.h"
 #include "torin_os/os.h"
 
@@ -53,6 +58,16 @@ class CLogFile {
     // written later inside another record, and `size` is re-read from the
     // file. True when no file is open.
     bool Flush();
+    // Appends a whole record for the next flush, as Write and Flush of it
+    // would, but leaves the bytes in the write buffer, so that the records
+    // of a batch reach the system in one write call. The flush that hands
+    // them over (Flush, or the Close of a rollover) sets `*cut` when not all
+    // of them got there; so does Append itself when the file is closed. A
+    // record that ends inside a line (an earlier one was cut) is preceded by
+    // a line feed. `cut` must stay valid until the next flush, and so must
+    // the record's bytes, unchanged, when `stays` is true: a record appended
+    // alone is then written from where it lies, without being copied.
+    void Append(const char* record, size_t length, bool* cut, bool stays = false);
     // The path of the open file, or null.
     const char* GetPath() const { return path; }
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
@@ -86,14 +101,34 @@ class CLogFile {
     // with a line feed, so that it starts a line of its own and the error-log
     // reader finds it.
     bool ends_inside_line = false;
+    // The lock of the file's group (kinds 0, 1 and 3; unused in the others).
+    GroupLock group_lock;
 
   private:
+    // Where each appended record ends in the write buffer, and its flag.
+    struct PendingRecord {
+        size_t end;
+        bool* cut;
+    };
+    static constexpr size_t kMaxPendingRecords = 64;
+
     // Hands the buffered bytes to the operating system; false when not all
-    // of them got there.
+    // of them got there, with the flag of every appended record that did
+    // not get out whole set.
     bool WritePending();
     // After a failed write or flush: drops what is still buffered and
     // re-reads `size` from the file by reopening it.
     void DiscardUnwritten();
+
+    // Copies the record kept in place, if any, into the empty write buffer.
+    void BufferKeptRecord();
+
+    PendingRecord pending_records_[kMaxPendingRecords];
+    size_t pending_record_count_ = 0;
+    // The one pending record Append kept in place (the write buffer is then
+    // empty), or null.
+    const char* kept_ = nullptr;
+    size_t kept_length_ = 0;
 };
 
 // A file object with its own mutex (kinds 0 and 3).

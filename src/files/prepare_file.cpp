@@ -5,6 +5,7 @@
 
 #include "files/log_directory.h"
 #include "files/log_file_set.h"
+#include "platform/local_time.h"
 
 namespace torin_log {
 
@@ -35,6 +36,9 @@ bool LogFileSet::PrepareFile(int kind) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     CLogFile* file = FileOfKind(kind);
     if (file == nullptr) return false;
+    // The one look at the clock: the date check below and the time stamp of
+    // the record about to be written (LastLocalTime) use this conversion.
+    CurrentLocalTime();
     bool full = IsFull(*file, limits_.max_file_size.load(std::memory_order_relaxed));
     // The common case ends here, without touching the file system. A file
     // whose open failed is tried again at its next record under the same

@@ -1,6 +1,7 @@
 // The operator's commands: list the commands, set the event threshold,
 // report the settings, the current main log name and the event counters.
 #include <cstring>
+#include <optional>
 
 #include "manager/log_manager.h"
 
@@ -14,7 +15,8 @@ constexpr int kScale = 4;
 // recomposition, so a name being rewritten is never seen half-written.
 void CopyMainLogName(CLogManager* manager, char (&name)[kFileNameCapacity]) {
     CBaseLogFile* log_file = manager->files.log_file.load(std::memory_order_acquire);
-    TORIN2::CAutoMutex lock(log_file != nullptr ? log_file->mutex : nullptr);
+    std::optional<GroupLock::Holder> lock;
+    if (log_file != nullptr) lock.emplace(log_file->group_lock);
     std::strncpy(name, manager->files.FileName(kKindLog), kFileNameCapacity - 1);
     name[kFileNameCapacity - 1] = '\0';
 }

@@ -109,7 +109,7 @@ bool TakeErrorLogSnapshot(CLogManager& manager_object, SnapshotSource* source,
     if (TakeWithoutLock(*error_log, *source, snapshot)) return true;
     char name[kFileNameCapacity];
     {
-        TORIN2::CAutoMutex lock(error_log->mutex);
+        GroupLock::Holder lock(error_log->group_lock);
         // No writer is inside a record now: a kept descriptor of the file
         // they still have open serves at once, without opening it again
         // while they wait.

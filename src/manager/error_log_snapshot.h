@@ -58,7 +58,7 @@ struct SnapshotSource {
 // opened for reading only. While the writers keep the file `source` has a
 // descriptor for, no lock is taken: the index's published state and the
 // file's size are read around the writers' sequence number. Otherwise the
-// mutex of biz_file is held while it looks. False when the service has an
+// lock of biz_file (its group_lock) is held while it looks. False when the service has an
 // error log object without a mutex (the query answers no row); without an
 // error log object the snapshot is empty.
 bool TakeErrorLogSnapshot(CLogManager& manager, SnapshotSource* source, ErrorLogSnapshot* snapshot);

@@ -25,10 +25,16 @@ const LocalTimeNow& CurrentLocalTime() {
     if (now.second != second) {
         now.converted = TORIN2::localtime_r(&second, &now.local) != nullptr;
         if (!now.converted) now.local = tm{};
+        now.date =
+            (now.local.tm_year + 1900) * 10000 + (now.local.tm_mon + 1) * 100 + now.local.tm_mday;
         FormatTimeStampLine(now.local, &now.line);
         now.second = second;
     }
     return now;
+}
+
+const LocalTimeNow& LastLocalTime() {
+    return current;
 }
 
 }  // namespace torin_log

@@ -7,6 +7,7 @@
 #ifndef TORIN_LOG_PLATFORM_LOCAL_TIME_H
 #define TORIN_LOG_PLATFORM_LOCAL_TIME_H
 
+#include <cstdint>
 #include <ctime>
 
 #include "platform/time_stamp.h"
@@ -19,6 +20,7 @@ struct LocalTimeNow {
     // zero.
     bool converted;
     struct tm local;
+    int32_t date;        // of `local`, as year * 10000 + month * 100 + day
     TimeStampLine line;  // the time-stamp line of `local`
 };
 
@@ -26,6 +28,9 @@ struct LocalTimeNow {
 // The reference stays valid on the calling thread; its content changes with
 // the thread's next call in another second.
 const LocalTimeNow& CurrentLocalTime();
+// The calling thread's last conversion, without looking at the clock: the
+// time the thread's last CurrentLocalTime (or date check) saw.
+const LocalTimeNow& LastLocalTime();
 
 }  // namespace torin_log
 

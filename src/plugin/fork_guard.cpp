@@ -27,6 +27,21 @@ void Hold(TORIN2::CThreadMutex* mutex) {
     held[held_count++] = mutex;
 }
 
+// The group locks of the file groups (the main files' group_lock), which
+// the writers and the queries take in place of the files' mutexes.
+constexpr int kMaxGroups = kFileKindCount;
+GroupLock* held_groups[kMaxGroups];
+int held_group_count = 0;
+
+void HoldGroup(GroupLock* lock) {
+    if (held_group_count == kMaxGroups) return;
+    for (int i = 0; i < held_group_count; ++i) {
+        if (held_groups[i] == lock) return;
+    }
+    lock->Acquire();
+    held_groups[held_group_count++] = lock;
+}
+
 // The texts writers read beside their replacement.
 constexpr int kTextCount = 3;
 AtomicText* held_texts[kTextCount];
@@ -40,7 +55,8 @@ void PrepareFork() {
     if (log != nullptr) {
         for (int kind = 0; kind < kFileKindCount; ++kind) {
             CLogFile* file = log->files.FileOfKind(kind);
-            if (file != nullptr) Hold(file->mutex);
+            // Only a group's main file has a mutex, and its lock.
+            if (file != nullptr && file->mutex != nullptr) HoldGroup(&file->group_lock);
         }
         if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
         held_texts[0] = &log->settings.app_name;
@@ -60,6 +76,14 @@ void ReleaseAfterFork(bool in_child) {
         held_texts[i] = nullptr;
     }
     while (held_count > 0) held[--held_count]->Release();
+    while (held_group_count > 0) {
+        GroupLock* lock = held_groups[--held_group_count];
+        if (in_child) {
+            lock->ResetInChild();
+        } else {
+            lock->Release();
+        }
+    }
     ReleaseServiceCreation();
 }
 

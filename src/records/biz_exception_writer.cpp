@@ -1,11 +1,9 @@
 // Business exception records: to ".bizx", or to the main log in an
 // event-like form when the option asks for it. The record is formatted
 // before the lock is taken.
-#include "platform/time_stamp.h"
-#include "records/level_names.h"
+#include "records/laid_out_record.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
-#include "records/write_step.h"
 
 namespace torin_log {
 
@@ -19,8 +17,7 @@ int RecordWriter::WriteBizException(int level, const char* location, int err_no,
                                      : files_.bizx_file.load(std::memory_order_acquire);
     if (file == nullptr) return torin::kWriteNoFile;
 
-    char buffer[kEventBufferSize];
-    size_t length = 0;
+    LaidOutRecord record(*file, to_main_log ? kKindLog : kKindBizx, level, nullptr);
     {
         // The name is held while the record is laid out, not while it waits
         // for the lock.
@@ -34,18 +31,13 @@ int RecordWriter::WriteBizException(int level, const char* location, int err_no,
         fields.sys_err_info = sys_err_info;
         fields.function_id = function_id;
         fields.app_name = name.GetOrEmpty();
-        const std::string_view time_stamp = CurrentTimeStampLine();
-        length = to_main_log ? LayOutBizExceptionEvent(buffer, sizeof(buffer), time_stamp, fields)
-                             : LayOutBizException(buffer, sizeof(buffer), time_stamp, fields);
+        const std::string_view time_stamp = LaidOutRecord::Placeholder();
+        record.Set(
+            to_main_log
+                ? LayOutBizExceptionEvent(record.buffer(), record.capacity(), time_stamp, fields)
+                : LayOutBizException(record.buffer(), record.capacity(), time_stamp, fields));
     }
-
-    WriteStep step(files_, options_, *file);
-    if (to_main_log) {
-        if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-        return step.WriteToMainLog(*file, buffer, length, level);
-    }
-    if (!step.Prepare(kKindBizx)) return torin::kWriteNothing;
-    return WriteStep::WriteWhole(*file, buffer, length) ? torin::kWriteOk : torin::kWriteNothing;
+    return CommitRecord(files_, options_, *file, record);
 }
 
 }  // namespace torin_log

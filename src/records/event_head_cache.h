@@ -10,18 +10,23 @@
 // enough because a definition's texts are replaced, never changed in place;
 // the application name, whose replaced versions are freed and whose address
 // may come back with another text, is compared by its version number too.
-// A cache is used and changed only under the lock of log_file, like every
-// record of its event.
+// Records are laid out before the lock of log_file is taken, so the cache is
+// read and filled by several threads at once: each version of the blocks is
+// a block of its own that never changes once published, and replaced
+// versions are kept until the cache ends, since a writer may still be
+// copying one. So that a host changing its application name again and again
+// does not grow the service, a cache keeps at most kMaxVersions versions:
+// after that its event's heads are laid out the usual way (same bytes).
 #ifndef TORIN_LOG_RECORDS_EVENT_HEAD_CACHE_H
 #define TORIN_LOG_RECORDS_EVENT_HEAD_CACHE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
-
-#include "platform/owned_text.h"
 
 namespace torin_log {
 
@@ -46,30 +51,79 @@ struct EventHeadKey {
 
 class EventHeadCache {
   public:
-    // True when the blocks were taken for `key`.
-    bool Holds(const EventHeadKey& key) const { return text_ != nullptr && key_ == key; }
-    std::string_view before_location() const { return std::string_view(text_.get(), before_); }
-    std::string_view after_location() const {
-        return std::string_view(text_.get() + before_, after_);
+    // One version of the blocks.
+    class Blocks {
+      public:
+        std::string_view before_location() const { return {text_, before_}; }
+        std::string_view after_location() const { return {text_ + before_, after_}; }
+
+      private:
+        friend class EventHeadCache;
+        EventHeadKey key_{};
+        size_t before_ = 0;
+        size_t after_ = 0;
+        const Blocks* replaced_ = nullptr;
+        size_t versions_ = 1;  // this one and those it replaced
+        char text_[1];         // before_ + after_ bytes
+    };
+
+    EventHeadCache() = default;
+    ~EventHeadCache() { FreeAll(); }
+    // Moved only while the catalogue is built, before any writer sees it.
+    EventHeadCache(EventHeadCache&& other) noexcept
+        : current_(other.current_.exchange(nullptr, std::memory_order_relaxed)) {}
+    EventHeadCache& operator=(EventHeadCache&& other) noexcept {
+        if (this != &other) {
+            FreeAll();
+            current_.store(other.current_.exchange(nullptr, std::memory_order_relaxed),
+                           std::memory_order_relaxed);
+        }
+        return *this;
+    }
+
+    // The blocks taken for `key`, or null.
+    const Blocks* Find(const EventHeadKey& key) const {
+        const Blocks* blocks = current_.load(std::memory_order_acquire);
+        return blocks != nullptr && blocks->key_ == key ? blocks : nullptr;
     }
 
     // Keeps `before` and `after`, laid out for `key`. Without memory the
-    // cache stays empty and records are laid out the usual way.
+    // cache stays as it is and records are laid out the usual way.
     void Keep(const EventHeadKey& key, std::string_view before, std::string_view after) {
-        text_.reset(static_cast<char*>(std::malloc(before.size() + after.size() + 1)));
-        if (text_ == nullptr) return;
-        std::memcpy(text_.get(), before.data(), before.size());
-        std::memcpy(text_.get() + before.size(), after.data(), after.size());
-        key_ = key;
-        before_ = before.size();
-        after_ = after.size();
+        const Blocks* replaced = current_.load(std::memory_order_acquire);
+        if (replaced != nullptr && replaced->versions_ >= kMaxVersions) return;
+        void* memory = std::malloc(sizeof(Blocks) + before.size() + after.size());
+        if (memory == nullptr) return;
+        Blocks* blocks = new (memory) Blocks;
+        blocks->key_ = key;
+        blocks->before_ = before.size();
+        blocks->after_ = after.size();
+        std::memcpy(blocks->text_, before.data(), before.size());
+        std::memcpy(blocks->text_ + before.size(), after.data(), after.size());
+        do {
+            if (replaced != nullptr && replaced->versions_ >= kMaxVersions) {
+                std::free(blocks);
+                return;
+            }
+            blocks->replaced_ = replaced;
+            blocks->versions_ = replaced != nullptr ? replaced->versions_ + 1 : 1;
+        } while (!current_.compare_exchange_weak(replaced, blocks, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire));
     }
 
+    static constexpr size_t kMaxVersions = 16;
+
   private:
-    EventHeadKey key_{};
-    OwnedText text_;
-    size_t before_ = 0;
-    size_t after_ = 0;
+    void FreeAll() {
+        for (const Blocks* blocks = current_.load(); blocks != nullptr;) {
+            const Blocks* replaced = blocks->replaced_;
+            std::free(const_cast<Blocks*>(blocks));
+            blocks = replaced;
+        }
+        current_.store(nullptr);
+    }
+
+    std::atomic<const Blocks*> current_{nullptr};
 };
 
 }  // namespace torin_log

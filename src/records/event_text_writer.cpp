@@ -43,7 +43,8 @@ class TextHolders {
 class TextMessage final : public EventMessage {
   public:
     explicit TextMessage(const TextHolders& holders) { holders.GetTexts(texts_); }
-    bool Prepare(const char* format) override {
+    bool Prepare(const CatalogueEvent& definition) override {
+        const char* format = definition.format;
         if (format == nullptr) return true;  // no format: an empty message
         const size_t length = std::strlen(format);
         if (length + 2 <= sizeof(short_format_)) {

@@ -1,10 +1,8 @@
 #include <cstdarg>
 
-#include "platform/time_stamp.h"
-#include "records/level_names.h"
+#include "records/laid_out_record.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
-#include "records/write_step.h"
 
 namespace torin_log {
 
@@ -15,28 +13,29 @@ namespace {
 class ValueListMessage final : public EventMessage {
   public:
     explicit ValueListMessage(va_list* values) : values_(values) {}
-    bool Prepare(const char* format) override {
-        format_ = format;
+    bool Prepare(const CatalogueEvent& definition) override {
+        format_ = definition.format;
+        if (definition.message_plan != nullptr) plan_ = definition.message_plan->PlanOf(format_);
         return true;
     }
     size_t Append(char* buffer, size_t capacity, size_t head_length) override {
+        if (plan_ != nullptr) {
+            return AppendEventMessage(buffer, capacity, head_length, *plan_, *values_);
+        }
         return AppendEventMessage(buffer, capacity, head_length, format_, *values_);
     }
 
   private:
     va_list* values_;
     const char* format_ = nullptr;
+    const MessagePlan* plan_ = nullptr;
 };
 
 }  // namespace
 
 int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location,
                                     const CatalogueEvent& definition, EventMessage& message) {
-    char buffer[kEventBufferSize];
-    WriteStep step(files_, options_, main_log);
-    if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-    counters_.Count(definition.level);
-
+    LaidOutRecord record(main_log, kKindLog, definition.level, &counters_);
     const AtomicText::Reading app_name(options_.app_name);
     EventBlockFields fields{};
     fields.no = definition.no;
@@ -49,21 +48,23 @@ int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location
     fields.effect = definition.effect;
     fields.stratage = definition.stratage;
     size_t head_length = 0;
-    const int laid_out = LayOutEventHead(buffer, sizeof(buffer), CurrentTimeStampLine(), fields,
-                                         definition.head_cache, &head_length);
-    if (laid_out != torin::kWriteOk) return laid_out;
-    const size_t length = message.Append(buffer, sizeof(buffer), head_length);
-    return step.WriteToMainLog(main_log, buffer, length, definition.level);
+    const int laid_out =
+        LayOutEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(), fields,
+                        definition.head_cache, &head_length);
+    if (laid_out == torin::kWriteOk) {
+        record.Set(message.Append(record.buffer(), record.capacity(), head_length));
+    } else {
+        record.Set(0, laid_out);
+    }
+    return CommitRecord(files_, options_, main_log, record);
 }
 
 int RecordWriter::WriteUndefinedEvent(CBaseLogFile& main_log, const char* location,
                                       int32_t event_no) {
-    char buffer[kEventBufferSize];
-    WriteStep step(files_, options_, main_log);
-    if (!step.Prepare(kKindLog)) return torin::kWriteNothing;
-    const size_t length =
-        LayOutUndefinedEvent(buffer, sizeof(buffer), CurrentTimeStampLine(), event_no, location);
-    return step.WriteToMainLog(main_log, buffer, length, WriteStep::kNoCopy);
+    LaidOutRecord record(main_log, kKindLog, WriteStep::kNoCopy, nullptr);
+    record.Set(LayOutUndefinedEvent(record.buffer(), record.capacity(),
+                                    LaidOutRecord::Placeholder(), event_no, location));
+    return CommitRecord(files_, options_, main_log, record);
 }
 
 int RecordWriter::WriteCatalogueEvent(const char* location, int32_t event_no,
@@ -75,7 +76,7 @@ int RecordWriter::WriteCatalogueEvent(const char* location, int32_t event_no,
     }
     if (main_log == nullptr) return torin::kWriteNoFile;
     if (definition == nullptr) return WriteUndefinedEvent(*main_log, location, event_no);
-    if (!message.Prepare(definition->format)) return torin::kWriteNothing;
+    if (!message.Prepare(*definition)) return torin::kWriteNothing;
     return WriteDefinedEvent(*main_log, location, *definition, message);
 }
 

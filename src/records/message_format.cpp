@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "records/decimal_text.h"
 
@@ -54,17 +55,14 @@ class BoundedOutput {
 };
 
 // Prints `format` when every conversion in it is a plain one; false (with
-// `out` to be overwritten) at the first other conversion. Formats are short,
-// so their bytes are copied one by one on the way to the next "%".
+// `out` to be overwritten) at the first other conversion. The bytes up to
+// the next "%" go out in one piece.
 bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list values) {
     for (const char* at = format;;) {
-        const char byte = *at;
-        if (byte == '\0') return true;
-        if (byte != '%') {
-            output.Byte(byte);
-            ++at;
-            continue;
-        }
+        const char* run = at;
+        while (*at != '%' && *at != '\0') ++at;
+        if (at != run) output.Append(run, static_cast<size_t>(at - run));
+        if (*at == '\0') return true;
         switch (at[1]) {
             case '%':
                 output.Byte('%');
@@ -128,6 +126,101 @@ int FormatMessageText(char* out, size_t room, const char* format, va_list values
     }
     va_end(whole);
     return length;
+}
+
+bool MessagePlan::Build(const char* format) {
+    format_ = format;
+    plain_ = false;
+    count_ = 0;
+    if (format == nullptr) return false;
+    const char* run = format;
+    for (const char* at = format;; ++at) {
+        if (*at != '%' && *at != '\0') continue;
+        if (at[0] == '%' && at[1] == '%') {
+            // The first "%" ends the run (and belongs to it); the text goes on
+            // after the second.
+            if (count_ == kMaxSteps) return false;
+            steps_[count_++] = Step{static_cast<uint32_t>(run - format),
+                                    static_cast<uint32_t>(at + 1 - run), '\0'};
+            run = ++at + 1;
+            continue;
+        }
+        if (count_ == kMaxSteps) return false;
+        Step step{static_cast<uint32_t>(run - format), static_cast<uint32_t>(at - run), '\0'};
+        if (*at == '\0') {
+            steps_[count_++] = step;
+            plain_ = true;
+            return true;
+        }
+        switch (at[1]) {
+            case 's':
+                step.conversion = 's';
+                break;
+            case 'd':
+            case 'i':
+                step.conversion = 'd';
+                break;
+            default:
+                return false;
+        }
+        steps_[count_++] = step;
+        run = ++at + 1;
+    }
+}
+
+int MessagePlan::Format(char* out, size_t room, va_list values) const {
+    BoundedOutput output(out, room);
+    for (size_t i = 0; i < count_; ++i) {
+        const Step& step = steps_[i];
+        if (step.literal_length != 0)
+            output.Append(format_ + step.literal_begin, step.literal_length);
+        if (step.conversion == 's') {
+            const char* value = va_arg(values, const char*);
+            if (value == nullptr) value = "(null)";
+            output.Append(value, std::strlen(value));
+        } else if (step.conversion == 'd') {
+            output.Number(va_arg(values, int));
+        }
+    }
+    return output.Finish(room);
+}
+
+MessagePlanCache::~MessagePlanCache() {
+    FreeAll();
+}
+
+MessagePlanCache::MessagePlanCache(MessagePlanCache&& other) noexcept
+    : current_(other.current_.exchange(nullptr, std::memory_order_relaxed)) {}
+
+MessagePlanCache& MessagePlanCache::operator=(MessagePlanCache&& other) noexcept {
+    if (this != &other) {
+        FreeAll();
+        current_.store(other.current_.exchange(nullptr, std::memory_order_relaxed),
+                       std::memory_order_relaxed);
+    }
+    return *this;
+}
+
+void MessagePlanCache::FreeAll() {
+    for (const MessagePlan* plan = current_.load(); plan != nullptr;) {
+        const MessagePlan* replaced = plan->replaced_;
+        delete plan;
+        plan = replaced;
+    }
+    current_.store(nullptr);
+}
+
+const MessagePlan* MessagePlanCache::PlanOf(const char* format) {
+    const MessagePlan* current = current_.load(std::memory_order_acquire);
+    if (current != nullptr && current->format() == format) return current;
+    MessagePlan* plan = new (std::nothrow) MessagePlan;
+    if (plan == nullptr) return nullptr;
+    plan->Build(format);
+    do {
+        plan->replaced_ = current;
+    } while (!current_.compare_exchange_weak(current, plan, std::memory_order_release,
+                                             std::memory_order_relaxed));
+    return plan;
 }
 
 }  // namespace torin_log

@@ -10,8 +10,10 @@
 #ifndef TORIN_LOG_RECORDS_MESSAGE_FORMAT_H
 #define TORIN_LOG_RECORDS_MESSAGE_FORMAT_H
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 namespace torin_log {
 
@@ -19,6 +21,56 @@ namespace torin_log {
 // a NUL into `out` (nothing when `room` is 0); returns the whole message's length, or a negative
 // number when vsnprintf reports an error.
 int FormatMessageText(char* out, size_t room, const char* format, va_list values);
+
+// A format taken apart once, for the records of its event: its runs of
+// literal bytes and its plain conversions, so that a record copies runs
+// instead of reading the format byte by byte. A format with another
+// conversion (or more than kMaxSteps pieces) has no plan and goes through
+// FormatMessageText.
+class MessagePlan {
+  public:
+    static constexpr size_t kMaxSteps = 16;
+
+    // The plan of `format`, which must outlive it; false when it has none.
+    bool Build(const char* format);
+    const char* format() const { return format_; }
+    bool plain() const { return plain_; }
+    // FormatMessageText of the plan's format, for a plain plan.
+    int Format(char* out, size_t room, va_list values) const;
+
+  private:
+    struct Step {
+        uint32_t literal_begin;
+        uint32_t literal_length;
+        char conversion;  // 's', 'd', or '\0' after the last run
+    };
+    const char* format_ = nullptr;
+    bool plain_ = false;
+    size_t count_ = 0;
+    Step steps_[kMaxSteps] = {};
+    friend class MessagePlanCache;
+    const MessagePlan* replaced_ = nullptr;
+};
+
+// The plan of an event's format, kept with its definition and made by the
+// first record that needs it; read and filled without a lock (a published
+// plan never changes; replaced ones are kept until the cache ends).
+class MessagePlanCache {
+  public:
+    MessagePlanCache() = default;
+    ~MessagePlanCache();
+    // Moved only while the catalogue is built, before any writer sees it.
+    MessagePlanCache(MessagePlanCache&& other) noexcept;
+    MessagePlanCache& operator=(MessagePlanCache&& other) noexcept;
+
+    // The plan of `format` (plain or not), made now when the cache holds
+    // none for it; null without memory.
+    const MessagePlan* PlanOf(const char* format);
+
+  private:
+    void FreeAll();
+    std::atomic<const MessagePlan*> current_{nullptr};
+};
 
 }  // namespace torin_log
 

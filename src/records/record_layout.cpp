@@ -144,12 +144,12 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     const EventHeadKey key{fields.no,     fields.level,    fields.description,
                            fields.module, fields.app_name, fields.app_name_number,
                            fields.effect, fields.stratage};
-    const bool cached = cache != nullptr && cache->Holds(key);
+    const EventHeadCache::Blocks* cached = cache != nullptr ? cache->Find(key) : nullptr;
     size_t location_begin = 0, location_end = 0;
-    if (cached) {
-        pieces.Fixed(cache->before_location());
+    if (cached != nullptr) {
+        pieces.Fixed(cached->before_location());
         pieces.ContinuedText(fields.location, kEventIndent);
-        pieces.Fixed(cache->after_location());
+        pieces.Fixed(cached->after_location());
     } else {
         pieces.Fixed("            ID          = "sv);
         pieces.Number(fields.no);
@@ -174,7 +174,7 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     if (!pieces.fits()) return torin::kWriteTooLong;
     *length = pieces.length();
     buffer[*length] = '\0';
-    if (cache != nullptr && !cached) {
+    if (cache != nullptr && cached == nullptr) {
         const size_t stamp = time_stamp.size();
         cache->Keep(key, std::string_view(buffer + stamp, location_begin - stamp),
                     std::string_view(buffer + location_end, *length - location_end));
@@ -182,11 +182,13 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     return torin::kWriteOk;
 }
 
-size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
-                          va_list values) {
+namespace {
+
+// Ends the record after a message of `printed` bytes (of which the buffer
+// holds what fits) with a line feed; the record's length.
+size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int printed) {
     char* message = buffer + head_length;
     const size_t room = capacity - head_length;
-    int printed = FormatMessageText(message, room, format != nullptr ? format : "", values);
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message
     // The message keeps at most `room` - 2 bytes, leaving the record's last
     // line feed and the terminator; a longer one is cut.
@@ -202,6 +204,24 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, con
     buffer[end] = '\n';
     buffer[end + 1] = '\0';
     return end + 1;
+}
+
+}  // namespace
+
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
+                          va_list values) {
+    const int printed = FormatMessageText(buffer + head_length, capacity - head_length,
+                                          format != nullptr ? format : "", values);
+    return EndEventMessage(buffer, capacity, head_length, printed);
+}
+
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length,
+                          const MessagePlan& plan, va_list values) {
+    if (!plan.plain()) {
+        return AppendEventMessage(buffer, capacity, head_length, plan.format(), values);
+    }
+    const int printed = plan.Format(buffer + head_length, capacity - head_length, values);
+    return EndEventMessage(buffer, capacity, head_length, printed);
 }
 
 size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,

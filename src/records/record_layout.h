@@ -24,6 +24,7 @@
 namespace torin_log {
 
 class EventHeadCache;
+class MessagePlan;
 
 // A system error record: eight-space indented lines, "=" in column 25.
 // Line feeds and carriage returns of the error texts and the location are
@@ -93,6 +94,9 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
 // an empty message. Returns the record's length.
 size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length, const char* format,
                           va_list values);
+// The same with the plan of the format (message_format.h).
+size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length,
+                          const MessagePlan& plan, va_list values);
 
 // The short record of an event number the catalogue does not define; a
 // missing location shows as "(null)".

@@ -1,10 +1,46 @@
 // System error records: the packet to ".bin", the record to ".biz".
-#include "platform/time_stamp.h"
+#include "records/group_commit.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
-#include "records/write_step.h"
 
 namespace torin_log {
+
+namespace {
+
+// The packet and the record are written under the lock, into the writers'
+// shared record buffer: the record names where the packet went.
+class SysErrorRecord final : public QueuedRecord {
+  public:
+    SysErrorRecord(LogFileSet& files, CBizLogFile& error_log, char* buffer, size_t capacity,
+                   const void* packet, const SysErrorFields& fields)
+        : files_(files),
+          error_log_(error_log),
+          buffer_(buffer),
+          capacity_(capacity),
+          packet_(packet),
+          fields_(fields) {}
+
+    RecordResults WriteUnderLock(WriteStep& step) override {
+        if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
+        fields_.packet_location = step.WritePacket(packet_, fields_.packet_length);
+        CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
+        fields_.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
+        const size_t length = LayOutSysError(buffer_, capacity_, step.TimeStamp(), fields_);
+        const IndexedRecord keys{0, fields_.function_id, fields_.err_no, fields_.sys_err_no};
+        step.WriteErrorRecord(error_log_, buffer_, length, &keys);
+        return {torin::kWriteOk, torin::kWriteNothing};
+    }
+
+  private:
+    LogFileSet& files_;
+    CBizLogFile& error_log_;
+    char* buffer_;
+    size_t capacity_;
+    const void* packet_;
+    SysErrorFields fields_;
+};
+
+}  // namespace
 
 int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_id,
                                     const char* location, int err_no, const char* err_info,
@@ -16,11 +52,8 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) return torin::kWriteNothing;
 
-    WriteStep step(files_, options_, *error_log);
-    if (!step.PrepareErrorLog()) return torin::kWriteNothing;
-    const int32_t packet_location = step.WritePacket(bytes, length);
-    CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
-
+    // Held until the record is written: the thread that holds the lock lays
+    // it out.
     const AtomicText::Reading name(options_.app_name);
     SysErrorFields fields{};
     fields.err_no = err_no;
@@ -30,15 +63,10 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     fields.app_name = name.GetOrEmpty();
     fields.location = location;
     fields.function_id = function_id;
-    fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
-    fields.packet_location = packet_location;
     fields.packet_length = length;
-    const size_t record_length =
-        LayOutSysError(record_buffer_, sizeof(record_buffer_), CurrentTimeStampLine(), fields);
-    const IndexedRecord keys{0, function_id, err_no, sys_err_no};
-    return WriteStep::WriteErrorRecord(*error_log, record_buffer_, record_length, &keys)
-               ? torin::kWriteOk
-               : torin::kWriteNothing;
+    SysErrorRecord record(files_, *error_log, record_buffer_, sizeof(record_buffer_), bytes,
+                          fields);
+    return CommitRecord(files_, options_, *error_log, record);
 }
 
 }  // namespace torin_log

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/local_time.h"
 #include "torin/log_types.h"
 
 namespace torin_log {
@@ -15,14 +16,18 @@ bool WriteStep::WriteBlock(CLogFile& file, const char* bytes, size_t length) {
     return whole && flushed;
 }
 
-bool WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length) {
+std::string_view WriteStep::TimeStamp() const {
+    // PrepareFile's look at the clock, which its date check used.
+    return LastLocalTime().line.view();
+}
+
+void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bool stays) {
     // After a record cut short the file ends inside its line; without the
     // line feed this record would continue that line, and the error-log
     // reader, which finds records by their first line, would take the two
-    // for one. The line feed is buffered with the record: still one write
-    // call.
-    if (file.ends_inside_line) file.Write("\n", 1);
-    return WriteBlock(file, record, length);
+    // for one. Append puts the line feed in the same write call.
+    file.Append(record, length, cut_, stays);
+    batch_.Add(file);
 }
 
 bool WriteStep::PrepareErrorLog() {
@@ -32,12 +37,18 @@ bool WriteStep::PrepareErrorLog() {
     return Prepare(kKindBiz);
 }
 
-bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
+bool WriteStep::WriteWholeNow(CLogFile& file, const char* record, size_t length) {
+    // The line feed is buffered with the record: still one write call.
+    if (file.ends_inside_line) file.Write("\n", 1);
+    return WriteBlock(file, record, length);
+}
+
+void WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
                                  const IndexedRecord* keys) {
     WrittenRecords* index = error_log.IndexOfOpenFile();
     const size_t lead = error_log.ends_inside_line ? 1 : 0;
     error_log.BeginRecord();
-    const bool whole = WriteWhole(error_log, record, length);
+    const bool whole = WriteWholeNow(error_log, record, length);
     if (index != nullptr) {
         if (whole) {
             index->Add(lead, length, keys);
@@ -46,7 +57,7 @@ bool WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, siz
         }
     }
     error_log.EndRecord();
-    return whole;
+    if (!whole) *cut_ = true;
 }
 
 int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
@@ -75,22 +86,21 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
     return static_cast<int32_t>(start + 1);
 }
 
-int WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
-                              int32_t copy_level) {
-    int result = WriteWhole(main_log, record, length) ? torin::kWriteOk : torin::kWriteShort;
-    if (!options_.seperate_err_info.load(std::memory_order_relaxed)) return result;
+void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,
+                               int32_t copy_level) {
+    WriteWhole(main_log, record, length, true);
+    if (!options_.seperate_err_info.load(std::memory_order_relaxed)) return;
     int copy_kind;
     if (copy_level == torin::kLevelError) {
         copy_kind = kKindErr;
     } else if (copy_level == torin::kLevelWarning) {
         copy_kind = kKindWarning;
     } else {
-        return result;
+        return;
     }
     CLogFile* copy_file = files_.FileOfKind(copy_kind);
-    if (copy_file == nullptr || !Prepare(copy_kind)) return result;
-    if (!WriteWhole(*copy_file, record, length)) result = torin::kWriteShort;
-    return result;
+    if (copy_file == nullptr || !Prepare(copy_kind)) return;
+    WriteWhole(*copy_file, record, length, true);
 }
 
 }  // namespace torin_log

@@ -5,10 +5,19 @@
 # strace twice, with 0 and with 10,000 records after the first; everything the
 # program does besides those records is the same in both runs, so the
 # difference of the counts is what the records cost.
+#
+#   check_common_case_syscalls.sh PROGRAM [TEST:WRITES]...
+#
+# Each TEST (a gtest name) is checked for WRITES: "each", one write call per
+# record, or "fewer", fewer write calls than records (group commit); by
+# default CommonCase.DateMode and CommonCase.PieceMode, each.
 # Exit status 77: strace is missing or cannot trace here (the test is skipped).
 set -euo pipefail
 
 binary="$1"
+shift
+cases=("$@")
+if [ "${#cases[@]}" -eq 0 ]; then cases=(CommonCase.DateMode:each CommonCase.PieceMode:each); fi
 records=10000
 command -v strace >/dev/null 2>&1 || { echo "strace is not installed"; exit 77; }
 work=$(mktemp -d)
@@ -37,10 +46,12 @@ forbidden=(
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 status=0
-for case in DateMode PieceMode; do
+for entry in "${cases[@]}"; do
+  case=${entry%%:*}
+  expected=${entry#*:}
   for count in 0 "$records"; do
     if ! TORIN_RECORD_COUNT=$count strace -f -c -o "$work/$case.$count" \
-        "$binary" --gtest_filter="CommonCase.$case" >"$work/$case.$count.out" 2>&1; then
+        "$binary" --gtest_filter="$case" >"$work/$case.$count.out" 2>&1; then
       echo "$case with $count records failed:"
       cat "$work/$case.$count.out"
       exit 1
@@ -49,10 +60,16 @@ for case in DateMode PieceMode; do
   writes=$(( $(calls "$work/$case.$records" '^(write|writev|pwrite64)$') -
              $(calls "$work/$case.0" '^(write|writev|pwrite64)$') ))
   line="$case: $writes write calls for $records records"
-  if [ "$writes" -ne "$records" ]; then status=1; line="$line (expected $records)"; fi
-  for entry in "${forbidden[@]}"; do
-    name=${entry%%:*}
-    pattern=${entry#*:}
+  if [ "$expected" = each ] && [ "$writes" -ne "$records" ]; then
+    status=1
+    line="$line (expected $records)"
+  elif [ "$expected" = fewer ] && [ "$writes" -ge "$records" ]; then
+    status=1
+    line="$line (expected fewer)"
+  fi
+  for rule in "${forbidden[@]}"; do
+    name=${rule%%:*}
+    pattern=${rule#*:}
     extra=$(( $(calls "$work/$case.$records" "$pattern") - $(calls "$work/$case.0" "$pattern") ))
     line="$line, $extra more $name"
     if [ "$extra" -ne 0 ]; then status=1; fi
@@ -61,6 +78,6 @@ for case in DateMode PieceMode; do
 done
 if [ "$status" -ne 0 ]; then
   echo "the common case touched the file system"
-  cat "$work/DateMode.$records"
+  cat "$work/${cases[0]%%:*}.$records"
 fi
 exit "$status"

@@ -1,5 +1,6 @@
 // The common-case paths of record formatting must give the bytes of the
-// general ones: plain message conversions those of vsnprintf, a record that
+// general ones: plain message conversions (printed directly or through the
+// format's plan) those of vsnprintf, a record that
 // just fits those of the layout that cuts texts, and a catalogue event's
 // cached head the head laid out anew.
 #include <gtest/gtest.h>
@@ -23,17 +24,36 @@ struct Printed {
     int result;
 };
 
-Printed Print(bool ours, size_t room, const char* format, va_list values) {
+enum class Printer { kVsnprintf, kFormatMessageText, kMessagePlan };
+
+Printed Print(Printer printer, size_t room, const char* format, va_list values) {
     std::string buffer(room + 1, '\x7f');  // one guard byte past the room
     Printed printed;
-    printed.result = ours ? FormatMessageText(&buffer[0], room, format, values)
-                          : std::vsnprintf(&buffer[0], room, format, values);
+    MessagePlan plan;
+    switch (printer) {
+        case Printer::kVsnprintf:
+            printed.result = std::vsnprintf(&buffer[0], room, format, values);
+            break;
+        case Printer::kFormatMessageText:
+            printed.result = FormatMessageText(&buffer[0], room, format, values);
+            break;
+        case Printer::kMessagePlan:
+            EXPECT_TRUE(plan.Build(format));
+            printed.result = plan.Format(&buffer[0], room, values);
+            break;
+    }
     printed.bytes = buffer;
     return printed;
 }
 
-// FormatMessageText and vsnprintf on the same values, in every room from 0 to
-// one more than the message needs.
+bool HasPlan(const char* format) {
+    MessagePlan plan;
+    return plan.Build(format);
+}
+
+// FormatMessageText, and a format's plan when it has one, against vsnprintf
+// on the same values, in every room from 0 to one more than the message
+// needs.
 void ExpectSameAsVsnprintf(const char* format, ...) {
     SCOPED_TRACE(format);
     va_list values;
@@ -46,15 +66,19 @@ void ExpectSameAsVsnprintf(const char* format, ...) {
     // over the rooms its own length gives.
     const size_t longest = whole >= 0 ? static_cast<size_t>(whole) : std::strlen(format);
     for (size_t room = 0; room <= longest + 1; ++room) {
-        va_list theirs_values, ours_values;
+        va_list theirs_values;
         va_copy(theirs_values, values);
-        va_copy(ours_values, values);
-        const Printed theirs = Print(false, room, format, theirs_values);
-        const Printed ours = Print(true, room, format, ours_values);
+        const Printed theirs = Print(Printer::kVsnprintf, room, format, theirs_values);
         va_end(theirs_values);
-        va_end(ours_values);
-        EXPECT_EQ(ours.result, theirs.result) << "room " << room;
-        EXPECT_EQ(ours.bytes, theirs.bytes) << "room " << room;
+        for (Printer printer : {Printer::kFormatMessageText, Printer::kMessagePlan}) {
+            if (printer == Printer::kMessagePlan && !HasPlan(format)) continue;
+            va_list ours_values;
+            va_copy(ours_values, values);
+            const Printed ours = Print(printer, room, format, ours_values);
+            va_end(ours_values);
+            EXPECT_EQ(ours.result, theirs.result) << "room " << room;
+            EXPECT_EQ(ours.bytes, theirs.bytes) << "room " << room;
+        }
     }
     va_end(values);
 }
@@ -69,6 +93,10 @@ TEST(MessageFormat, PlainConversionsPrintAsVsnprintf) {
     ExpectSameAsVsnprintf("100%% of %s%%", "disk");
     ExpectSameAsVsnprintf("text [%s] empty [%s]", missing, "");
     ExpectSameAsVsnprintf("%s", "line one\nline two\n");
+    ExpectSameAsVsnprintf("%%%%%s%%", "between");
+    for (const char* format : {"", "%d components, state %s", "100%% of %s%%", "%%%%"}) {
+        EXPECT_TRUE(HasPlan(format)) << format;
+    }
 }
 
 TEST(MessageFormat, OtherConversionsPrintAsVsnprintf) {
@@ -77,6 +105,14 @@ TEST(MessageFormat, OtherConversionsPrintAsVsnprintf) {
     ExpectSameAsVsnprintf("%-6s|%.2s|%c|%u|%ld", "ab", "xyz", 'q', 3000000000u, -5L);
     ExpectSameAsVsnprintf("%s %s %d", "only", "then", 7);
     ExpectSameAsVsnprintf("%.3f and %e", 3.14159, 1e10);
+    // These, and a format of more pieces than a plan holds, take the
+    // general path.
+    for (const char* format :
+         {"plain %d then width %5d", "%.3f", "ends in %", "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d"}) {
+        EXPECT_FALSE(HasPlan(format)) << format;
+    }
+    ExpectSameAsVsnprintf("%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                          12, 13, 14, 15, 16, 17);
 }
 
 // A record that fills its buffer exactly is laid out whole; one byte less

@@ -7,22 +7,18 @@
 // reported error record and its packet.
 #ifndef _WIN32  // fork, pipes and SIGKILL are POSIX's
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/kill_rounds.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -42,18 +38,6 @@ RecordKind KindOf(uint32_t index) {
     return torin_test::kAllRecordKinds[index % torin_test::kRecordKindCount];
 }
 
-bool WriteAll(int fd, const void* bytes, size_t length) {
-    const char* next = static_cast<const char*>(bytes);
-    while (length > 0) {
-        ssize_t written = write(fd, next, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        next += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // The child: starts the service on the files of the rounds before and
 // writes until it is killed, reporting each index whose call returned 1.
 [[noreturn]] void WriteUntilKilled(int round, int report_fd) {
@@ -61,60 +45,8 @@ bool WriteAll(int fd, const void* bytes, size_t length) {
     if (log == nullptr) _exit(3);
     for (uint32_t index = 0;; ++index) {
         if (torin_test::WriteRecord(log, KindOf(index), Id(round, index)) != 1) _exit(4);
-        if (!WriteAll(report_fd, &index, sizeof(index))) _exit(5);
+        if (!torin_test::ReportCall(report_fd, 0, index)) _exit(5);
     }
-}
-
-struct Round {
-    bool killed = false;
-    int status = 0;
-    std::vector<uint32_t> reported;
-};
-
-// Runs one child and kills it once it has reported `before_kill` records
-// and a further `delay` has passed.
-Round RunAndKill(int round, size_t before_kill, std::chrono::microseconds delay) {
-    Round result;
-    int ends[2];
-    if (pipe(ends) != 0) return result;
-    std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        WriteUntilKilled(round, ends[1]);
-    }
-    close(ends[1]);
-    if (child < 0) {
-        close(ends[0]);
-        return result;
-    }
-    std::vector<char> pending;
-    auto read_some = [&]() {
-        char buffer[4096];
-        ssize_t got = read(ends[0], buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR) return true;
-        if (got <= 0) return false;
-        pending.insert(pending.end(), buffer, buffer + got);
-        while (pending.size() >= sizeof(uint32_t)) {
-            uint32_t index;
-            std::memcpy(&index, pending.data(), sizeof(index));
-            result.reported.push_back(index);
-            pending.erase(pending.begin(), pending.begin() + sizeof(index));
-        }
-        return true;
-    };
-    while (result.reported.size() < before_kill && read_some()) {
-    }
-    std::this_thread::sleep_for(delay);
-    kill(child, SIGKILL);
-    // What is still in the pipe was reported before the kill.
-    while (read_some()) {
-    }
-    close(ends[0]);
-    while (waitpid(child, &result.status, 0) < 0 && errno == EINTR) {
-    }
-    result.killed = WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGKILL;
-    return result;
 }
 
 class ReliabilityCrash : public torin_test::ServiceTest {};
@@ -129,12 +61,13 @@ TEST_F(ReliabilityCrash, RecordsReportedBeforeAKillAreWholeInTheFiles) {
     size_t reported_count = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Round result = RunAndKill(round, records_before_kill(random),
-                                  std::chrono::microseconds(microseconds_after(random)));
+        torin_test::KilledRound result = torin_test::RunAndKill(
+            [round](int report_fd) { WriteUntilKilled(round, report_fd); },
+            records_before_kill(random), std::chrono::microseconds(microseconds_after(random)));
         ASSERT_TRUE(result.killed) << "the child ended by itself, status " << result.status;
         ASSERT_FALSE(result.reported.empty());
-        for (uint32_t index : result.reported) {
-            reported[static_cast<int>(KindOf(index))].insert(Id(round, index));
+        for (const torin_test::ReportedCall& call : result.reported) {
+            reported[static_cast<int>(KindOf(call.index))].insert(Id(round, call.index));
         }
         reported_count += result.reported.size();
     }

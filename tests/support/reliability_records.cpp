@@ -210,7 +210,20 @@ std::vector<FoundRecord> FindRecords(const std::string& content) {
     while (start < content.size()) {
         size_t next = content.find("\n" + kStamp, start);
         size_t end = next == std::string::npos ? content.size() : next + 1;
-        parts.push_back(content.substr(start, end - start));
+        std::string part = content.substr(start, end - start);
+        // A kill that cut a record inside its time-stamp line leaves a line
+        // that begins like one: that line is the cut record, not the end of
+        // the record before it.
+        const size_t line_end =
+            !part.empty() && part.back() == '\n' ? part.size() - 1 : part.size();
+        const size_t line_begin = line_end > 0 ? part.rfind('\n', line_end - 1) : std::string::npos;
+        const size_t line_length = line_end - (line_begin + 1);
+        if (line_begin != std::string::npos && line_length > 0 && line_length < kStamp.size() - 1 &&
+            kStamp.compare(0, line_length, part, line_begin + 1, line_length) == 0) {
+            parts.push_back(part.substr(0, line_begin + 1));
+            part.erase(0, line_begin + 1);
+        }
+        parts.push_back(part);
         start = end;
     }
 
