@@ -6,6 +6,7 @@
 #include <new>
 
 #include "manager/error_log_window.h"
+#include "manager/written_record.h"
 
 namespace torin_log {
 
@@ -37,14 +38,31 @@ bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint
     RecordStart next =
         window.Start(from) ? FirstRecordFrom(window, from) : RecordStart{from, false};
     SummaryRecord summary;
+    StampMemo memo;
     try {
+        // The first walk of an index keeps every record: room for a file of
+        // small ones is made at once, within the limit (or, short of memory,
+        // as the records come).
+        if (keys == nullptr && found->empty() && to > from) {
+            try {
+                found->reserve(
+                    static_cast<size_t>(std::min<uint64_t>(limit, (to - from) / 256 + 1)));
+            } catch (const std::bad_alloc&) {
+            }
+        }
         while (next.found && next.position <= UINT32_MAX) {
-            // Records as the writers lay them out take the fast way.
-            window.KeepFrom(next.position, kRecordKeep);
-            const size_t present = window.Ensure(next.position, kRecordKeep);
+            // Records as the writers lay them out take the fast way. A
+            // window that holds a whole record from here needs no call.
+            size_t present = next.position <= window.end()
+                                 ? static_cast<size_t>(window.end() - next.position)
+                                 : 0;
+            if (present < kRecordKeep) {
+                window.KeepFrom(next.position, kRecordKeep);
+                present = window.Ensure(next.position, kRecordKeep);
+            }
             size_t length = 0;
             if (present > 0 && ReadWrittenRecord(window.At(next.position), present,
-                                                 window.exhausted(), &summary, &length)) {
+                                                 window.exhausted(), &memo, &summary, &length)) {
                 *last_start = next.position;
                 *last_found = false;
                 const IndexedRecord entry{static_cast<uint32_t>(next.position), summary.function_no,

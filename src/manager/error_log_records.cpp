@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace torin_log {
 
 namespace {
@@ -67,22 +63,6 @@ class ScanfCursor {
     size_t at_ = 0;
 };
 
-// The first line feed in [at, end), or null: sixteen bytes at a time,
-// without the cost of a call for the short lines of a record.
-const char* FindLineFeed(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    while (end - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed));
-        if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
-        at += 16;
-    }
-#endif
-    while (at < end && *at != '\n') ++at;
-    return at < end ? at : nullptr;
-}
-
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
@@ -114,15 +94,17 @@ void ReadPlainStamp(const char* text, size_t length, int* year, int* month, int*
     *second = two(18);
 }
 
-// Whether the 26 bytes at `at` are `label`, in a few word compares.
-bool IsLabelAt(const char* at, const char* label) {
-    uint64_t a[3], b[3];
-    uint16_t c, d;
-    std::memcpy(a, at, 24);
-    std::memcpy(b, label, 24);
-    std::memcpy(&c, at + 24, 2);
-    std::memcpy(&d, label + 24, 2);
-    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | static_cast<uint64_t>(c ^ d)) == 0;
+bool StampInRange(int year, int month, int day, int hour, int minute, int second) {
+    return year > 2000 && year < 3000 && InRange(month, 0, 12) && InRange(day, 0, 31) &&
+           InRange(hour, 0, 24) && InRange(minute, 0, 60) && InRange(second, 0, 60);
+}
+
+bool PlainStampPasses(const char* text, bool* passes) {
+    int year, month, day, hour, minute, second;
+    ReadPlainStamp(text, 20, &year, &month, &day, &hour, &minute, &second);
+    if (year == -1) return false;
+    *passes = StampInRange(year, month, day, hour, minute, second);
+    return true;
 }
 
 bool IsTimeStampText(const char* text, size_t length) {
@@ -140,8 +122,7 @@ bool IsTimeStampText(const char* text, size_t length) {
                (cursor.Blanks(), cursor.Number(2, &hour)) && cursor.Literal(':') &&
                cursor.Number(2, &minute) && cursor.Literal(':') && cursor.Number(2, &second));
     }
-    return year > 2000 && year < 3000 && InRange(month, 0, 12) && InRange(day, 0, 31) &&
-           InRange(hour, 0, 24) && InRange(minute, 0, 60) && InRange(second, 0, 60);
+    return StampInRange(year, month, day, hour, minute, second);
 }
 
 int32_t ReadNumber(const char* text, const char* end) {
@@ -210,52 +191,6 @@ bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
     summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
     summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
     summary->function_no = ReadNumber(text + labels.function_id + kLabelLength, end);
-    return true;
-}
-
-bool ReadWrittenRecord(const char* text, size_t available, bool at_end, SummaryRecord* summary,
-                       size_t* length) {
-    static const char* const kLabels[] = {
-        kErrorNoLabel,       kErrorInfoLabel,      kSystemErrnoLabel,
-        kSystemErrinfoLabel, kLocationLabel,       kFunctionIdLabel,
-        kFileNameLabel,      kPacketLocationLabel, kPacketLengthLabel};
-    const char* end = text + std::min(available, kRecordTextLimit);
-    // The writers' stamp line is 22 bytes.
-    constexpr size_t kStampLine = 22;
-    const char* at =
-        end - text > static_cast<ptrdiff_t>(kStampLine) && text[kStampLine - 1] == '\n'
-            ? text + kStampLine - 1
-            : static_cast<const char*>(std::memchr(
-                  text, '\n', static_cast<size_t>(std::min<ptrdiff_t>(end - text, kLineLimit))));
-    if (at == nullptr) return false;
-    ++at;
-    int32_t numbers[9];
-    for (size_t label = 0; label < 9; ++label) {
-        if (end - at < static_cast<ptrdiff_t>(kLabelLength) || !IsLabelAt(at, kLabels[label])) {
-            return false;
-        }
-        at += kLabelLength;
-        const char* feed = FindLineFeed(at, end);
-        if (feed == nullptr) return false;
-        if (label == 0 || label == 2 || label == 5) numbers[label] = ReadNumber(at, feed);
-        at = feed + 1;
-    }
-    // The record ends here only when the next line begins a record (or the
-    // bytes end): otherwise more lines belong to it.
-    const size_t rest = available - static_cast<size_t>(at - text);
-    if (rest == 0 && !at_end) return false;
-    if (rest > 0) {
-        const size_t line = std::min(rest, kLineLimit);
-        const void* feed = std::memchr(at, '\n', line);
-        if (feed == nullptr && line < kLineLimit && !at_end) return false;
-        const size_t line_length =
-            feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - at) + 1 : line;
-        if (!IsTimeStampText(at, line_length)) return false;
-    }
-    summary->err_no = numbers[0];
-    summary->sys_err_no = numbers[2];
-    summary->function_no = numbers[5];
-    *length = static_cast<size_t>(at - text);
     return true;
 }
 

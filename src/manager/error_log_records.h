@@ -60,6 +60,12 @@ inline constexpr size_t kNoLabel = static_cast<size_t>(-1);
 // second 0..60. Nothing after the second is looked at.
 bool IsTimeStampText(const char* text, size_t length);
 
+// When the 20 bytes at `text` have the writers' stamp shape
+// ("[yyyy-mm-dd hh:mm:ss" with two digits each, no NUL): true, with the
+// time-stamp check's verdict in `passes` for any line of 20 bytes or more
+// that begins with them. False for any other shape.
+bool PlainStampPasses(const char* text, bool* passes);
+
 // A decimal number as atoi reads it (white space, a sign, digits; no digits
 // give 0), never reading at or past `end`; saturated to 32 bits.
 int32_t ReadNumber(const char* text, const char* end);
@@ -82,17 +88,6 @@ bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels);
 // Reads the three keys into `summary` (next_offset untouched). False when
 // the record lacks a label a fetch needs (FindRecordLabels).
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
-
-// The fast way through a record as the writers lay it out: the time-stamp
-// line, then the nine labelled lines in order, each value on its own line,
-// then the next record's time-stamp line or the end of the bytes (when
-// `at_end`: `available` bytes from `text` are all there are). Reads the
-// keys into `summary` and the record's length; false for any other shape
-// (not enough bytes, another line, a label missing), which the general
-// parse then reads. For the records it accepts it gives the general
-// parse's answers.
-bool ReadWrittenRecord(const char* text, size_t available, bool at_end, SummaryRecord* summary,
-                       size_t* length);
 
 // Whether a record begins at `position` or later.
 struct RecordStart {

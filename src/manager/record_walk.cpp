@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "manager/error_log_window.h"
+#include "manager/written_record.h"
 
 namespace torin_log {
 
@@ -28,6 +29,7 @@ WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, ui
     RecordStart next = FirstRecordFrom(window, offset);
     if (next.position > offset) visitor.Unrecognised(offset, next.position);
     SummaryRecord summary;
+    StampMemo memo;
     while (next.found) {
         // System error records as the writers lay them out take the
         // reader's fast way; every other record the general one.
@@ -35,7 +37,7 @@ WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, ui
         const size_t present = window.Ensure(next.position, kRecordKeep);
         size_t length = 0;
         if (present > 0 && ReadWrittenRecord(window.At(next.position), present, window.exhausted(),
-                                             &summary, &length)) {
+                                             &memo, &summary, &length)) {
             const char* text = window.At(next.position);
             const void* feed = std::memchr(text, '\n', length);
             const uint64_t following = next.position + length;

@@ -134,9 +134,11 @@ class ContentMaker {
     }
 
     std::string Time() {
+        // The writers' shape passing and failing the check (day 32), and
+        // another shape.
         static const char* kTimes[] = {"[2017-01-12 09:05:07]", "[2017-01-12 24:00:60]",
-                                       "[2999-1-1 0:0:0]"};
-        return kTimes[Below(3)];
+                                       "[2017-01-32 09:05:07]", "[2999-1-1 0:0:0]"};
+        return kTimes[Below(4)];
     }
 
     std::string Item() {
@@ -159,7 +161,9 @@ class ContentMaker {
                 torin_test::SysErrorFields fields;
                 fields.time = Time();
                 fields.function_id = static_cast<int32_t>(1 + Below(3));
-                fields.err_no = static_cast<int32_t>(Below(4)) - 1;
+                // Numbers of nine digits and more beside the small ones.
+                static const int32_t kErrNos[] = {-1, 0, 1, 2, 999999999, 1234567890};
+                fields.err_no = kErrNos[Below(4) == 0 ? 4 + Below(2) : Below(4)];
                 fields.sys_err_no = static_cast<int32_t>(Below(4));
                 fields.err_info = Text();
                 fields.sys_err_info = Text();
