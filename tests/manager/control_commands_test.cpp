@@ -19,11 +19,11 @@ namespace {
 using torin_packets::MemoryManagementRequest;
 using torin_test::Answer;
 using torin_test::FieldList;
+using torin_test::Fields;
 using torin_test::Manage;
 using torin_test::RowList;
+using torin_test::Rows;
 using torin_test::Service;
-using Rows = std::vector<std::vector<std::string>>;
-using Fields = std::vector<std::string>;
 
 constexpr char kPub[] =
     "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>";
