@@ -14,6 +14,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -23,10 +24,7 @@ using torin_test::CaptureOutput;
 using torin_test::ConfigureSection;
 using torin_test::ParseSection;
 using torin_test::ScopedEnvironment;
-
-CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
+using torin_test::Service;
 
 std::string Args(const std::string& attributes) {
     return "<plugin><args " + attributes + "/></plugin>";

@@ -9,6 +9,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -16,10 +17,7 @@ namespace {
 using torin_log::CLog;
 using torin_test::CaptureOutput;
 using torin_test::ConfigureSection;
-
-CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
+using torin_test::Service;
 
 const char* FilePrefix() {
     return Service()->manager->files.file_prefix.Get();

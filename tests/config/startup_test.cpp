@@ -14,6 +14,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/log_file_set_peer.h"
+#include "support/service_instance.h"
 #include "support/service_reset.h"
 #include "support/test_environment.h"
 #include "torin/plugin.h"
@@ -25,10 +26,7 @@ using torin_log::CLog;
 using torin_log::EventDefinition;
 using torin_test::CaptureOutput;
 using torin_test::ConfigureSection;
-
-CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
+using torin_test::Service;
 
 constexpr char kPub[] =
     "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>";

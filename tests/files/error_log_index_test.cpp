@@ -20,16 +20,13 @@
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 #include "torin_packets/packets.h"
 
 namespace {
 
-using torin_log::CLog;
-
-CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
+using torin_test::Service;
 
 struct Keys {
     int32_t function_id, err_no, sys_err_no;

@@ -11,6 +11,7 @@
 #include "support/configuration_helpers.h"
 #include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -18,14 +19,11 @@ namespace {
 using torin_packets::MemoryManagementRequest;
 using torin_test::Answer;
 using torin_test::FieldList;
+using torin_test::Fields;
 using torin_test::Manage;
 using torin_test::RowList;
-using Rows = std::vector<std::vector<std::string>>;
-using Fields = std::vector<std::string>;
-
-torin_log::CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
+using torin_test::Rows;
+using torin_test::Service;
 
 constexpr char kPub[] =
     "<pub><AppInfo AppName=\"App\" SvrName=\"Svr\" AppID=\"1\" SvrID=\"7\"/></pub>";

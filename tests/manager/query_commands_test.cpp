@@ -15,6 +15,7 @@
 #include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 #include "support/text_encoding.h"
 #include "torin_packets/packets.h"
@@ -24,16 +25,13 @@ namespace {
 using torin_packets::MemoryManagementRequest;
 using torin_test::Answer;
 using torin_test::FieldList;
+using torin_test::Fields;
 using torin_test::Manage;
 using torin_test::RowList;
+using torin_test::Rows;
+using torin_test::Service;
 using torin_test::SysErrorFields;
 using torin_test::SysErrorRecord;
-using Rows = std::vector<std::vector<std::string>>;
-using Fields = std::vector<std::string>;
-
-torin_log::CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
 
 const Fields kCountFields = {"count/I/255/4", "datetime/S/255/4"};
 const Fields kRecordFields = {"Time/S/255/4",       "BizErrno/I/255/4",     "BizErrinfo/S/10240/4",

@@ -18,19 +18,16 @@
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
+#include "support/service_instance.h"
 #include "support/test_environment.h"
 
 namespace {
 
-using torin_log::CLog;
 using torin_test::Manage;
 using torin_test::RowList;
+using torin_test::Service;
 
 constexpr const char* kPrefix = torin_test::kQueryServicePrefix;
-
-CLog* Service() {
-    return torin_log::GetLogServiceInstance();
-}
 
 class TrustedQueries : public torin_test::ServiceTest {
   protected:

@@ -30,9 +30,6 @@ using torin_test::FoundRecord;
 using torin_test::RecordKind;
 
 constexpr int kThreads = 8;
-constexpr RecordKind kKinds[torin_test::kRecordKindCount] = {
-    RecordKind::kEvent, RecordKind::kTextEvent, RecordKind::kSysError, RecordKind::kBizError,
-    RecordKind::kBizException};
 const char* const kRecordFiles[] = {".log", ".biz", ".bizx"};
 
 // Round and thread in the first number of the id, the thread's index in the
@@ -42,7 +39,7 @@ std::string Id(int round, uint32_t thread, uint32_t index) {
 }
 
 RecordKind KindOf(uint32_t thread, uint32_t index) {
-    return kKinds[(thread + index) % torin_test::kRecordKindCount];
+    return torin_test::kAllRecordKinds[(thread + index) % torin_test::kRecordKindCount];
 }
 
 // The child: the service on the files of the rounds before, eight threads
@@ -106,18 +103,7 @@ TEST_F(ReliabilityBatchCrash, EightThreadsKilledInTheirBatchesLeaveEveryReported
         std::printf("cut by a kill (at most 400 bytes shown):\n%s\n",
                     broken.substr(0, 400).c_str());
     }
-    int missing = 0;
-    for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        for (const std::string& id : reported[kind]) {
-            auto found = census.whole[kind].find(id);
-            if (found == census.whole[kind].end()) {
-                if (++missing < 10) ADD_FAILURE() << RecordKindName(kKinds[kind]) << " " << id;
-            } else {
-                EXPECT_EQ(found->second, 1) << id;
-            }
-        }
-    }
-    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(torin_test::ExpectReportedWholeOnce(reported, census), 0);
 
     const std::string bin = torin_test::ReadFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"));
     for (const FoundRecord& record : error_records) {

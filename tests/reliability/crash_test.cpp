@@ -86,19 +86,7 @@ TEST_F(ReliabilityCrash, RecordsReportedBeforeAKillAreWholeInTheFiles) {
     for (const std::string& broken : census.broken) {
         std::printf("cut by a kill (at most 400 bytes shown):\n%s\n", broken.c_str());
     }
-    int missing = 0;
-    for (int kind = 0; kind < torin_test::kRecordKindCount; ++kind) {
-        for (const std::string& id : reported[kind]) {
-            auto found = census.whole[kind].find(id);
-            if (found == census.whole[kind].end()) {
-                if (++missing < 10)
-                    ADD_FAILURE() << RecordKindName(torin_test::kAllRecordKinds[kind]) << " " << id;
-            } else {
-                EXPECT_EQ(found->second, 1) << id;
-            }
-        }
-    }
-    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(torin_test::ExpectReportedWholeOnce(reported, census), 0);
 
     const std::string bin = torin_test::ReadFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"));
     size_t whole_sys_errors = 0;

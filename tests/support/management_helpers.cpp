@@ -19,8 +19,8 @@ Answer Manage(const torin_packets::MemoryManagementRequest& request) {
     return answer;
 }
 
-std::vector<std::string> FieldList(const torin_packets::RecordingManagementResponse& response) {
-    std::vector<std::string> fields;
+Fields FieldList(const torin_packets::RecordingManagementResponse& response) {
+    Fields fields;
     for (const auto& field : response.fields()) {
         fields.push_back(field.name + "/" + field.type + "/" + std::to_string(field.width) + "/" +
                          std::to_string(field.scale));
@@ -41,9 +41,8 @@ std::string Show(const torin_packets::RecordingManagementResponse::Value& value)
     return "S:" + value.text;
 }
 
-std::vector<std::vector<std::string>> RowList(
-    const torin_packets::RecordingManagementResponse& response) {
-    std::vector<std::vector<std::string>> rows;
+Rows RowList(const torin_packets::RecordingManagementResponse& response) {
+    Rows rows;
     for (const auto& row : response.Rows()) {
         rows.emplace_back();
         for (const auto& value : row) rows.back().push_back(Show(value));

@@ -10,6 +10,11 @@
 
 namespace torin_test {
 
+// The declared fields of an answer, "name/type/width/scale" each, and its
+// rows as shown values.
+using Fields = std::vector<std::string>;
+using Rows = std::vector<std::vector<std::string>>;
+
 struct Answer {
     int result = 0;
     torin_packets::RecordingManagementResponse response;
@@ -19,13 +24,12 @@ struct Answer {
 Answer Manage(const torin_packets::MemoryManagementRequest& request);
 
 // "name/type/width/scale" for each declared field of `response`.
-std::vector<std::string> FieldList(const torin_packets::RecordingManagementResponse& response);
+Fields FieldList(const torin_packets::RecordingManagementResponse& response);
 
 // A readable form of one value: "I:5", "S:text", "R:bytes".
 std::string Show(const torin_packets::RecordingManagementResponse::Value& value);
 // Each row of `response` as its shown values.
-std::vector<std::vector<std::string>> RowList(
-    const torin_packets::RecordingManagementResponse& response);
+Rows RowList(const torin_packets::RecordingManagementResponse& response);
 
 }  // namespace torin_test
 

@@ -284,6 +284,23 @@ void AddToCensus(const std::vector<FoundRecord>& found, RecordCensus* census) {
     }
 }
 
+int ExpectReportedWholeOnce(const std::set<std::string> (&reported)[kRecordKindCount],
+                            const RecordCensus& census) {
+    int missing = 0;
+    for (int kind = 0; kind < kRecordKindCount; ++kind) {
+        for (const std::string& id : reported[kind]) {
+            auto found = census.whole[kind].find(id);
+            if (found == census.whole[kind].end()) {
+                if (++missing < 10)
+                    ADD_FAILURE() << RecordKindName(kAllRecordKinds[kind]) << " " << id;
+            } else {
+                EXPECT_EQ(found->second, 1) << id;
+            }
+        }
+    }
+    return missing;
+}
+
 std::vector<std::string> FilesWithExtension(const std::string& directory,
                                             const std::string& extension) {
     std::vector<std::string> paths;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ struct RecordCensus {
     size_t records = 0;
 };
 void AddToCensus(const std::vector<FoundRecord>& found, RecordCensus* census);
+
+// Adds a failure for each id of `reported` (one set per kind) that `census`
+// does not hold whole exactly once; the count of ids not held whole.
+int ExpectReportedWholeOnce(const std::set<std::string> (&reported)[kRecordKindCount],
+                            const RecordCensus& census);
 
 // The files in `directory` whose names end in `extension` exactly.
 std::vector<std::string> FilesWithExtension(const std::string& directory,

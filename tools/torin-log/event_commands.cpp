@@ -36,9 +36,8 @@ class EventLogScan : public LogFileScan {
 
     bool Visit(const torin_log::WalkedRecord& walked) override {
         const torin_log::RecordText& record = *walked.record;
-        Count(record.start);
         ClassifiedRecord classified;
-        ClassifyRecord(record.text, record.length, &classified);
+        CountAndClassify(record, &classified);
         const bool event = classified.kind == RecordKind::kEvent ||
                            classified.kind == RecordKind::kUndefinedEvent ||
                            classified.kind == RecordKind::kBizExceptionLog;

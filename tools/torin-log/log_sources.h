@@ -15,6 +15,7 @@
 #include "manager/record_walk.h"
 #include "platform/read_file.h"
 #include "progress.h"
+#include "record_kinds.h"
 
 namespace torin_log_tool {
 
@@ -90,9 +91,11 @@ class LogFileScan : public torin_log::RecordVisitor {
     }
 
   protected:
-    // Counts the record at `offset` and now and then redraws the progress.
-    void Count(uint64_t offset) {
-        if (++visited_ % 4096 == 0) progress_.Update(done_before_ + offset);
+    // Counts `record`, now and then redraws the progress, and classifies the
+    // record into `*classified`.
+    void CountAndClassify(const torin_log::RecordText& record, ClassifiedRecord* classified) {
+        if (++visited_ % 4096 == 0) progress_.Update(done_before_ + record.start);
+        ClassifyRecord(record.text, record.length, classified);
     }
 
     const LogFileEntry& file_;

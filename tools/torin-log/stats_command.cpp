@@ -32,9 +32,8 @@ class StatsScan : public LogFileScan {
 
     bool Visit(const torin_log::WalkedRecord& walked) override {
         const torin_log::RecordText& record = *walked.record;
-        Count(record.start);
         ClassifiedRecord classified;
-        ClassifyRecord(record.text, record.length, &classified);
+        CountAndClassify(record, &classified);
         if (walked.end == 0 || classified.kind == RecordKind::kDamaged) {
             diagnostics_.Damaged(file_.path, record.start, "no layout of the service reads it");
             ++stats_.kinds[static_cast<int>(RecordKind::kDamaged)];

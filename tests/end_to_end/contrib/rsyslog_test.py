@@ -33,11 +33,7 @@ class Rsyslog(shipping.Shipper):
 
     @staticmethod
     def write(directory, main_lines, contrib_name, replacements):
-        os.makedirs(os.path.join(directory, "work"), exist_ok=True)
-        with open(os.path.join(CONTRIB, contrib_name)) as f:
-            text = tf.substitute(f.read(), replacements, contrib_name)
-        with open(os.path.join(directory, contrib_name), "w") as out:
-            out.write(text)
+        shipping.write_contrib(CONTRIB, directory, contrib_name, replacements)
         with open(os.path.join(directory, "rsyslog.conf"), "w") as out:
             out.write(f'global(workDirectory="{directory}/work")\n')
             out.write("\n".join(main_lines) + "\n")

@@ -29,6 +29,16 @@ class Shipper:
         return os.path.join(receiver_dir, "frames")
 
 
+def write_contrib(contrib_dir, directory, contrib_name, replacements):
+    """Makes directory/work and writes contrib_dir/contrib_name into
+    directory with its placeholders replaced."""
+    os.makedirs(os.path.join(directory, "work"), exist_ok=True)
+    with open(os.path.join(contrib_dir, contrib_name)) as f:
+        text = tf.substitute(f.read(), replacements, contrib_name)
+    with open(os.path.join(directory, contrib_name), "w") as out:
+        out.write(text)
+
+
 def tail(path, lines=20):
     if not os.path.exists(path):
         return ""

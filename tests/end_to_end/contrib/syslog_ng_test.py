@@ -53,11 +53,7 @@ class SyslogNg(shipping.Shipper):
 
     @staticmethod
     def write(directory, definitions, contrib_name, replacements):
-        os.makedirs(os.path.join(directory, "work"), exist_ok=True)
-        with open(os.path.join(CONTRIB, contrib_name)) as f:
-            text = tf.substitute(f.read(), replacements, contrib_name)
-        with open(os.path.join(directory, contrib_name), "w") as out:
-            out.write(text)
+        shipping.write_contrib(CONTRIB, directory, contrib_name, replacements)
         with open(os.path.join(directory, "syslog-ng.conf"), "w") as out:
             out.write(main_config(directory, definitions, contrib_name))
 
