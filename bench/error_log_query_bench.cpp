@@ -11,6 +11,7 @@
 //     file).
 //
 //   error_log_query_bench [--size_mb=N] [--seconds=S]
+//   error_log_query_bench --walk=PATH   (only the first queries over PATH)
 //
 // Writes an error log of N MiB (default 1024) through the error writers
 // into ./log of the working directory. The latency runs alternate, five of
@@ -168,6 +169,31 @@ uint64_t ReadOnly(const std::string& path) {
     return offset;
 }
 
+// The first query over `path` by a reader that knows nothing of it, five
+// times, beside grep -c of its "Function ID" lines and beside reading it
+// alone. Fails unless each counts `expected` (when not negative).
+struct FirstQueries {
+    double query = 0, grep = 0, read_only = 0;
+    int32_t count = 0;
+};
+
+FirstQueries TimeFirstQueries(const std::string& path, int32_t expected) {
+    std::vector<double> first_query, grep, read_only;
+    long grep_count = 0;
+    int32_t counted = 0;
+    for (int i = 0; i < 5; ++i) {
+        torin_log::ErrorLogSnapshot snapshot;
+        if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
+        torin_log::CErrorLogReader reader;
+        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, 0, 0, 0); }));
+        if (expected >= 0 && counted != expected) Fail("the first query counts otherwise");
+        grep.push_back(Time([&] { grep_count = torin_bench::GrepFunctionIdLines(path); }));
+        read_only.push_back(Time([&] { ReadOnly(path); }));
+    }
+    if (grep_count != counted) Fail("grep -c counts otherwise");
+    return {Median(first_query), Median(grep), Median(read_only), counted};
+}
+
 // A thread that only keeps a core busy: what the writers' p99 suffers from
 // the machine alone when one more thread runs without pause.
 void BusyOnly() {
@@ -182,6 +208,16 @@ int main(int argc, char** argv) {
     const char* seconds_flag = torin_bench::TakeFlag(&argc, argv, "--seconds");
     const int64_t size_mb = size_flag != nullptr ? std::atoll(size_flag) : 1024;
     const double seconds = seconds_flag != nullptr ? std::atof(seconds_flag) : 1.0;
+    // --walk=PATH: only the first queries over an error log that exists.
+    if (const char* walk = torin_bench::TakeFlag(&argc, argv, "--walk")) {
+        const FirstQueries first = TimeFirstQueries(walk, -1);
+        std::printf(
+            "%d records; first query %.1f ms, grep -c %.1f ms, reading alone %.1f ms: "
+            "%.2f x grep -c\n",
+            first.count, first.query * 1e3, first.grep * 1e3, first.read_only * 1e3,
+            first.grep / first.query);
+        return 0;
+    }
 
     torin_bench::StartService();
     const double write_time = Time([&] { WriteErrorLog(size_mb << 20); });
@@ -209,19 +245,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- written by another run: a reader that knows nothing of it ----
-    std::vector<double> first_query, grep, read_only;
-    long grep_count = 0;
-    for (int i = 0; i < 5; ++i) {
-        torin_log::ErrorLogSnapshot snapshot;
-        if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
-        torin_log::CErrorLogReader reader;
-        int32_t counted = 0;
-        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, 0, 0, 0); }));
-        if (counted != all) Fail("the first query counts otherwise");
-        grep.push_back(Time([&] { grep_count = torin_bench::GrepFunctionIdLines(path); }));
-        read_only.push_back(Time([&] { ReadOnly(path); }));
-    }
-    if (grep_count != all) Fail("grep -c counts otherwise");
+    const FirstQueries first = TimeFirstQueries(path, all);
 
     // ---- writers while queries run ----
     // Short runs of the three kinds in turn, so that the machine's drift
@@ -261,18 +285,22 @@ int main(int argc, char** argv) {
     std::printf("%-62s %9.1f us %10s\n",
                 "GetLogByIndex, any index, keys of the last count (median)",
                 Median(fetch_same) * 1e6, "<= 100 us");
+    std::vector<double> fetches = fetch_same;
+    std::sort(fetches.begin(), fetches.end());
+    std::printf("%-62s %9.1f us %10s\n", "GetLogByIndex, any index, keys of the last count (p99)",
+                fetches[fetches.size() * 99 / 100] * 1e6, "");
     std::printf("%-62s %9.1f us %10s\n", "GetLogByIndex, any index, keys of the last count (max)",
                 *std::max_element(fetch_same.begin(), fetch_same.end()) * 1e6, "<= 100 us");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogByIndex, other keys than the last count (median)",
                 Median(fetch_other) * 1e3, "");
     std::printf("%-62s %9.1f ms %10s\n", "first query, written by another run (median of 5)",
-                Median(first_query) * 1e3, "");
+                first.query * 1e3, "");
     std::printf("%-62s %9.1f ms %10s\n", "grep -c of the Function ID lines (median of 5)",
-                Median(grep) * 1e3, "");
+                first.grep * 1e3, "");
     std::printf("%-62s %9.1f ms %10s\n", "reading the file alone, no scan (median of 5)",
-                Median(read_only) * 1e3, "");
+                first.read_only * 1e3, "");
     std::printf("%-62s %9.2f x  %10s\n", "first query speed / grep -c speed",
-                Median(grep) / Median(first_query), ">= 1.5 x");
+                first.grep / first.query, ">= 1.5 x");
     std::printf("%-62s %9.1f us %10s\n", "writer p99, no queries (median of 5 runs)", alone, "");
     std::printf("%-62s %9.1f us %10s\n", "writer p99, a busy thread without queries (median)", busy,
                 "");

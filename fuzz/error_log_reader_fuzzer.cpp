@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/log_file.h"
 #include "fuzz_support.h"
 #include "manager/error_log_reader.h"
+#include "manager/error_log_records.h"
 #include "manager/error_log_snapshot.h"
+#include "manager/error_log_window.h"
 #include "manager/log_manager.h"
 #include "manager/packet_reader.h"
 #include "platform/file_system.h"
@@ -95,6 +98,31 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+// The offsets of the records matching `keys`, each record read by the
+// general parse only: what the walk, with its fast way for the writers'
+// layouts, must find as well.
+std::vector<uint32_t> GeneralMatches(const int32_t (&keys)[3]) {
+    std::vector<uint32_t> offsets;
+    std::vector<char> buffer(torin_log::kWindowCapacity);
+    torin_log::FileWindow window(snapshot->File(), snapshot->identity.size, buffer.data(),
+                                 buffer.size(), torin_log::kWalkReadSize);
+    torin_log::RecordStart next =
+        window.Start(0) ? torin_log::FirstRecordFrom(window, 0) : torin_log::RecordStart{0, false};
+    auto matches = [](int32_t key, int32_t value) { return key == 0 || key == value; };
+    while (next.found) {
+        torin_log::RecordText record;
+        if (!torin_log::ReadRecordText(window, next.position, true, &record)) break;
+        torin_log::SummaryRecord summary;
+        if (torin_log::ParseSummaryText(record.text, record.length, &summary) &&
+            matches(keys[0], summary.function_no) && matches(keys[1], summary.err_no) &&
+            matches(keys[2], summary.sys_err_no)) {
+            offsets.push_back(static_cast<uint32_t>(record.start));
+        }
+        next = torin_log::FindRecordEnd(window, record);
+    }
+    return offsets;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderSize) return 0;
     const int32_t keys[3] = {static_cast<int8_t>(data[0]), static_cast<int8_t>(data[1]),
@@ -110,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The count and every match it found, and the indexes just outside.
     const int32_t count = reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]);
     FUZZ_CHECK(count >= 0 && count == reader->match_count());
+    FUZZ_CHECK(reader->MatchOffsets() == GeneralMatches(keys));
     for (int32_t index = -1; index <= count; ++index) {
         DetailRecord* record = reader->GetMatch(*snapshot, keys[0], keys[1], keys[2], index);
         if (index < 0 || index == count) {

@@ -5,96 +5,15 @@
 #include <cstring>
 #include <new>
 
-#include "manager/error_log_window.h"
-#include "manager/written_record.h"
+#include "manager/error_log_walk.h"
 
 namespace torin_log {
-
-namespace {
-
-bool KeyMatches(int32_t key, int32_t value) {
-    return key == 0 || key == value;
-}
-
-// Null keys take every record.
-bool Matches(const int32_t* keys, const IndexedRecord& record) {
-    return keys == nullptr ||
-           (KeyMatches(keys[0], record.function_id) && KeyMatches(keys[1], record.err_no) &&
-            KeyMatches(keys[2], record.sys_err_no));
-}
-
-}  // namespace
 
 bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint64_t to,
                            const int32_t* keys, size_t limit, std::vector<IndexedRecord>* found,
                            uint64_t* last_start, bool* last_found) {
-    *last_start = from;
-    *last_found = false;
-    char* buffer = Window();
-    if (buffer == nullptr) return false;
-    FileWindow window(snapshot.File(), to, buffer, kWindowCapacity, kWalkReadSize);
-    // Every record is visited; one that is not a whole system error record
-    // (a business error record, one cut short) is stepped over.
-    RecordStart next =
-        window.Start(from) ? FirstRecordFrom(window, from) : RecordStart{from, false};
-    SummaryRecord summary;
-    StampMemo memo;
-    try {
-        // The first walk of an index keeps every record: room for a file of
-        // small ones is made at once, within the limit (or, short of memory,
-        // as the records come).
-        if (keys == nullptr && found->empty() && to > from) {
-            try {
-                found->reserve(
-                    static_cast<size_t>(std::min<uint64_t>(limit, (to - from) / 256 + 1)));
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        while (next.found && next.position <= UINT32_MAX) {
-            // Records as the writers lay them out take the fast way. A
-            // window that holds a whole record from here needs no call.
-            size_t present = next.position <= window.end()
-                                 ? static_cast<size_t>(window.end() - next.position)
-                                 : 0;
-            if (present < kRecordKeep) {
-                window.KeepFrom(next.position, kRecordKeep);
-                present = window.Ensure(next.position, kRecordKeep);
-            }
-            size_t length = 0;
-            if (present > 0 && ReadWrittenRecord(window.At(next.position), present,
-                                                 window.exhausted(), &memo, &summary, &length)) {
-                *last_start = next.position;
-                *last_found = false;
-                const IndexedRecord entry{static_cast<uint32_t>(next.position), summary.function_no,
-                                          summary.err_no, summary.sys_err_no};
-                if (Matches(keys, entry)) {
-                    if (found->size() >= limit) return false;
-                    found->push_back(entry);
-                    *last_found = true;
-                }
-                const uint64_t following = next.position + length;
-                next = RecordStart{following, following < window.end()};
-                continue;
-            }
-            RecordText record;
-            if (!ReadRecordText(window, next.position, true, &record)) break;
-            *last_start = record.start;
-            *last_found = false;
-            if (ParseSummaryText(record.text, record.length, &summary)) {
-                const IndexedRecord entry{static_cast<uint32_t>(record.start), summary.function_no,
-                                          summary.err_no, summary.sys_err_no};
-                if (Matches(keys, entry)) {
-                    if (found->size() >= limit) return false;
-                    found->push_back(entry);
-                    *last_found = true;
-                }
-            }
-            next = FindRecordEnd(window, record);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return WalkErrorLog(snapshot.File(), Window(), from, to, keys, limit, found, last_start,
+                        last_found);
 }
 
 bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {

@@ -8,61 +8,80 @@
 #include <emmintrin.h>
 #endif
 
+#include "manager/line_feeds.h"
 #include "records/sys_error_labels.h"
 
 namespace torin_log {
 
+// Each step of a record is a few instructions: kept inside the walk's loop
+// rather than called.
+#if defined(__GNUC__)
+#define TORIN_WALK_INLINE inline __attribute__((always_inline))
+#else
+#define TORIN_WALK_INLINE inline
+#endif
+
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The first line feed in [at, end), or null: 32 or 16 bytes at a time,
-// without the cost of a call for the short lines of a record.
-const char* FindLineFeed(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    // Two loads a step: most texts of a record end within 32 bytes, so
-    // most lines take one step and one branch.
-    while (end - at >= 32) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, feed))) |
-                               static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, feed)))
-                                   << 16;
-        if (found != 0) return at + __builtin_ctz(found);
-        at += 32;
-    }
-    while (end - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed));
-        if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
-        at += 16;
-    }
-#endif
-    while (at < end && *at != '\n') ++at;
-    return at < end ? at : nullptr;
-}
-
-// Whether the 26 bytes at `at` are `label`, in a few word compares (each
-// word loaded on its own: a copy into an array goes through the stack).
 uint64_t Word(const char* at) {
     uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
 }
 
+#if !defined(__SSE2__)
 uint16_t Pair(const char* at) {
     uint16_t pair;
     std::memcpy(&pair, at, sizeof pair);
     return pair;
 }
+#endif
 
-bool IsLabelAt(const char* at, const char* label) {
+// Whether the 26 bytes at `at` are `label`: two overlapping 16-byte
+// compares, or word compares (each word loaded on its own: a copy into an
+// array goes through the stack).
+TORIN_WALK_INLINE bool IsLabelAt(const char* at, const char* label) {
+#if defined(__SSE2__)
+    static_assert(kLabelLength == 26, "two 16-byte compares cover a label");
+    const __m128i head = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(label)));
+    const __m128i tail =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 10)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(label + 10)));
+    return _mm_movemask_epi8(_mm_and_si128(head, tail)) == 0xFFFF;
+#else
     return ((Word(at) ^ Word(label)) | (Word(at + 8) ^ Word(label + 8)) |
             (Word(at + 16) ^ Word(label + 16)) |
             static_cast<uint64_t>(Pair(at + 24) ^ Pair(label + 24))) == 0;
+#endif
+}
+
+// The value [value, feed) as ReadNumber reads it. One to eight plain
+// digits, the writers' form, are read a word at a time when the 8 bytes at
+// `value` are all before `limit`: a byte below '0' or above '9' is one
+// whose difference to '0' is 10 or more (its high bit set after adding
+// 0x76, or set already); the digits are moved to the top bytes, zeros
+// (leading zeros) below, and pairs, fours and all eight are added up by
+// multiplications.
+TORIN_WALK_INLINE int32_t ValueNumber(const char* value, const char* feed, const char* limit) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const ptrdiff_t digits = feed - value;
+    if (digits >= 1 && digits <= 8 && limit - value >= 8) {
+        const uint64_t values = Word(value) ^ 0x3030303030303030u;
+        const uint64_t others = (values | (values + 0x7676767676767676u)) & 0x8080808080808080u;
+        if (others == 0 || __builtin_ctzll(others) / 8 >= digits) {
+            uint64_t sum = values << (8 * (8 - digits));
+            sum = sum * 10 + (sum >> 8);
+            sum = (((sum & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
+                   (((sum >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32)))) >>
+                  32;
+            return static_cast<int32_t>(sum);
+        }
+    }
+#else
+    (void)limit;
+#endif
+    return ReadNumber(value, feed);
 }
 
 // Judges the writers' stamp at `at` through `memo`: false when its 20
@@ -82,88 +101,152 @@ bool KnownStamp(const char* at, StampMemo* memo) {
     return true;
 }
 
-// One labelled line of the writers' layout at `at`: kLabel, then its value
-// up to a line feed. Moves `at` past the line feed; false when the label is
-// not there or the line does not end before `end`. With kNumber, `number`
-// gets the value as ReadNumber reads it: plain digits, the writers'
-// form, are read on the way to the line feed, anything else by ReadNumber.
-// One instance for each label and kind of value, so that the compiler sees
-// the label's bytes and the number's use at the one place it is called.
-template <const char* kLabel, bool kNumber>
-bool WrittenLine(const char*& at, const char* end, int32_t* number) {
-    if (end - at < static_cast<ptrdiff_t>(kLabelLength) || !IsLabelAt(at, kLabel)) return false;
-    const char* value = at + kLabelLength;
-    if (kNumber) {
-        // Nine digits at most always fit in 32 bits.
-        const char* digit = value;
-        const char* digits_end = value + std::min<ptrdiff_t>(end - value, 9);
-        int32_t read = 0;
-        while (digit < digits_end && IsDigit(*digit)) read = read * 10 + (*digit++ - '0');
-        if (digit > value && digit < end && *digit == '\n') {
-            *number = read;
-            at = digit + 1;
-            return true;
-        }
+// The writers' stamp line is 22 bytes.
+constexpr size_t kStampLine = 22;
+
+// Whether a record ends at `at`, with `rest` bytes from there: the next
+// line begins a record, or the bytes end (when `at_end`). Otherwise more
+// lines belong to it, or too few bytes are present to tell.
+TORIN_WALK_INLINE bool RecordEndsAt(const char* at, size_t rest, bool at_end, StampMemo* memo) {
+    if (rest == 0) return at_end;
+    // The writers' stamp needs no search for its line feed: its first 20
+    // bytes decide, and they hold none.
+    if (rest >= kStampLine && at[kStampLine - 1] == '\n' && KnownStamp(at, memo)) {
+        return memo->passes;
     }
-    const char* feed = FindLineFeed(value, end);
-    if (feed == nullptr) return false;
-    if (kNumber) *number = ReadNumber(value, feed);
-    at = feed + 1;
-    return true;
+    const size_t line = std::min(rest, kLineLimit);
+    const void* feed = std::memchr(at, '\n', line);
+    if (feed == nullptr && line < kLineLimit && !at_end) return false;
+    const size_t line_length =
+        feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - at) + 1 : line;
+    return IsTimeStampText(at, line_length);
 }
+
+// One record at `text` whose lines' ends `feeds` gives from `text` on.
+class RecordReader {
+  public:
+    RecordReader(const char* text, size_t available, bool at_end, StampMemo* memo, LineFeeds* feeds)
+        : text_(text),
+          available_(available),
+          end_(text + std::min(available, kRecordTextLimit)),
+          at_end_(at_end),
+          memo_(memo),
+          feeds_(feeds) {}
+
+    // A system error record (`entry->sys_error`, with its keys) or a
+    // record whose lines after its time-stamp line all begin with a tab;
+    // false for any other shape. `*length` is the record's.
+    TORIN_WALK_INLINE bool Read(WrittenEntry* entry, size_t* length) {
+        const char* feed = feeds_->Next();
+        const ptrdiff_t first_line_limit = std::min<ptrdiff_t>(end_ - text_, kLineLimit);
+        if (feed == nullptr || feed - text_ >= first_line_limit) return false;
+        line_ = feed + 1;
+        if (line_ >= end_) return false;
+        entry->sys_error = *line_ != '\t';
+        if (entry->sys_error ? !SystemErrorLines(&entry->summary) : !TabbedLines()) return false;
+        if (!RecordEndsAt(line_, available_ - static_cast<size_t>(line_ - text_), at_end_, memo_)) {
+            return false;
+        }
+        *length = static_cast<size_t>(line_ - text_);
+        return true;
+    }
+
+  private:
+    // The line at line_ is kLabel and its value, ending before end_: moves
+    // line_ past it; `*value` and `*feed` its value and its line feed.
+    template <const char* kLabel>
+    TORIN_WALK_INLINE bool Labelled(const char** value, const char** feed) {
+        *feed = feeds_->Next();
+        if (*feed == nullptr || *feed >= end_ ||
+            *feed - line_ < static_cast<ptrdiff_t>(kLabelLength) || !IsLabelAt(line_, kLabel)) {
+            return false;
+        }
+        *value = line_ + kLabelLength;
+        line_ = *feed + 1;
+        return true;
+    }
+
+    template <const char* kLabel>
+    TORIN_WALK_INLINE bool Text() {
+        const char* value;
+        const char* feed;
+        return Labelled<kLabel>(&value, &feed);
+    }
+
+    template <const char* kLabel>
+    TORIN_WALK_INLINE bool Number(int32_t* number) {
+        const char* value;
+        const char* feed;
+        if (!Labelled<kLabel>(&value, &feed)) return false;
+        *number = ValueNumber(value, feed, text_ + available_);
+        return true;
+    }
+
+    // The nine labels in the writers' order, each with the label written
+    // out so that its compare needs no table.
+    TORIN_WALK_INLINE bool SystemErrorLines(SummaryRecord* summary) {
+        return Number<kErrorNoLabel>(&summary->err_no) && Text<kErrorInfoLabel>() &&
+               Number<kSystemErrnoLabel>(&summary->sys_err_no) && Text<kSystemErrinfoLabel>() &&
+               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&summary->function_no) &&
+               Text<kFileNameLabel>() && Text<kPacketLocationLabel>() && Text<kPacketLengthLabel>();
+    }
+
+    // Lines that begin with a tab, up to a line that does not: none of them
+    // can begin a record or carry a label of a system error record (those
+    // begin with spaces), so the general parse finds none in the record
+    // either. Where the bytes or the record's limit end first, the general
+    // parse decides.
+    TORIN_WALK_INLINE bool TabbedLines() {
+        while (line_ < end_ && *line_ == '\t') {
+            const char* feed = feeds_->Next();
+            if (feed == nullptr || feed >= end_) return false;
+            line_ = feed + 1;
+        }
+        return line_ < end_;
+    }
+
+    const char* text_;
+    size_t available_;
+    const char* end_;
+    bool at_end_;
+    StampMemo* memo_;
+    LineFeeds* feeds_;
+    const char* line_ = nullptr;
+};
 
 }  // namespace
 
 bool ReadWrittenRecord(const char* text, size_t available, bool at_end, StampMemo* memo,
                        SummaryRecord* summary, size_t* length) {
-    const char* end = text + std::min(available, kRecordTextLimit);
-    // The writers' stamp line is 22 bytes.
-    constexpr size_t kStampLine = 22;
-    const char* at =
-        end - text > static_cast<ptrdiff_t>(kStampLine) && text[kStampLine - 1] == '\n'
-            ? text + kStampLine - 1
-            : static_cast<const char*>(std::memchr(
-                  text, '\n', static_cast<size_t>(std::min<ptrdiff_t>(end - text, kLineLimit))));
-    if (at == nullptr) return false;
-    ++at;
-    int32_t err_no = 0, sys_err_no = 0, function_no = 0;
-    // The nine labels in the writers' order, each with the label written
-    // out so that its compare needs no table.
-    if (!WrittenLine<kErrorNoLabel, true>(at, end, &err_no) ||
-        !WrittenLine<kErrorInfoLabel, false>(at, end, nullptr) ||
-        !WrittenLine<kSystemErrnoLabel, true>(at, end, &sys_err_no) ||
-        !WrittenLine<kSystemErrinfoLabel, false>(at, end, nullptr) ||
-        !WrittenLine<kLocationLabel, false>(at, end, nullptr) ||
-        !WrittenLine<kFunctionIdLabel, true>(at, end, &function_no) ||
-        !WrittenLine<kFileNameLabel, false>(at, end, nullptr) ||
-        !WrittenLine<kPacketLocationLabel, false>(at, end, nullptr) ||
-        !WrittenLine<kPacketLengthLabel, false>(at, end, nullptr)) {
+    LineFeeds feeds(text, text + available);
+    WrittenEntry entry;
+    if (!RecordReader(text, available, at_end, memo, &feeds).Read(&entry, length) ||
+        !entry.sys_error) {
         return false;
     }
-    // The record ends here only when the next line begins a record (or the
-    // bytes end): otherwise more lines belong to it.
-    const size_t rest = available - static_cast<size_t>(at - text);
-    if (rest == 0 && !at_end) return false;
-    if (rest > 0) {
-        // The writers' stamp needs no search for its line feed: its first
-        // 20 bytes decide, and they hold none.
-        if (rest >= kStampLine && at[kStampLine - 1] == '\n' && KnownStamp(at, memo)) {
-            if (!memo->passes) return false;
-        } else {
-            const size_t line = std::min(rest, kLineLimit);
-            const void* feed = std::memchr(at, '\n', line);
-            if (feed == nullptr && line < kLineLimit && !at_end) return false;
-            const size_t line_length =
-                feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - at) + 1
-                                : line;
-            if (!IsTimeStampText(at, line_length)) return false;
-        }
-    }
-    summary->err_no = err_no;
-    summary->sys_err_no = sys_err_no;
-    summary->function_no = function_no;
-    *length = static_cast<size_t>(at - text);
+    *summary = entry.summary;
     return true;
+}
+
+size_t ReadWrittenRecords(const char* text, size_t available, bool at_end, StampMemo* memo,
+                          WrittenEntry* entries, size_t capacity, size_t* consumed) {
+    // Records follow one another: the line feeds are found once for all.
+    LineFeeds feeds(text, text + available);
+    size_t at = 0;
+    size_t count = 0;
+    while (count < capacity && at < available) {
+        const size_t left = available - at;
+        // Each record is read with as many bytes as the walk gives one.
+        if (left < kRecordKeep && !at_end) break;
+        WrittenEntry& entry = entries[count];
+        size_t length = 0;
+        if (!RecordReader(text + at, left, at_end, memo, &feeds).Read(&entry, &length)) break;
+        entry.start = at;
+        at += length;
+        ++count;
+    }
+    *consumed = at;
+    return count;
 }
 
 }  // namespace torin_log

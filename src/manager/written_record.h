@@ -28,6 +28,25 @@ struct StampMemo {
 bool ReadWrittenRecord(const char* text, size_t available, bool at_end, StampMemo* memo,
                        SummaryRecord* summary, size_t* length);
 
+// One record of ReadWrittenRecords: where it begins (from its `text`) and,
+// for a system error record, its keys.
+struct WrittenEntry {
+    size_t start;
+    bool sys_error;
+    SummaryRecord summary;
+};
+
+// Reads the records that follow one another from `text` in the writers'
+// layouts, at most `capacity`: system error records as ReadWrittenRecord
+// reads them, and records whose lines after the time-stamp line all begin
+// with a tab (business error records), which hold no system error record.
+// Stops at the first record of another shape, and where fewer than
+// kRecordKeep bytes are left unless `at_end`, so that each record is read
+// with the bytes a walk gives one record. Returns how many records it read;
+// `*consumed` is their length together.
+size_t ReadWrittenRecords(const char* text, size_t available, bool at_end, StampMemo* memo,
+                          WrittenEntry* entries, size_t capacity, size_t* consumed);
+
 }  // namespace torin_log
 
 #endif

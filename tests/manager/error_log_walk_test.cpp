@@ -1,8 +1,12 @@
 // The count walks the error log in large blocks. Over mixed, damaged and
 // oversized contents it must find exactly the records, offsets and fields
 // that reading the file line by line finds.
+#include "manager/error_log_walk.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -32,8 +36,10 @@ struct ParsedRecord {
     std::string err_info, sys_err_info, location;
 };
 
+// As atoi reads it, saturated to 32 bits (where atoi's result is undefined).
 int32_t Number(const std::string& text, size_t at) {
-    return static_cast<int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
+    const long long value = std::strtoll(text.c_str() + at, nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 // Every record of `content`: it begins at a line whose first 8095
@@ -141,10 +147,46 @@ class ContentMaker {
         return kTimes[Below(4)];
     }
 
+    // A value of a number's line in another form than plain digits, or
+    // plain digits of every length up to ten.
+    std::string NumberValue() {
+        static const char* kForms[] = {"+7",         " 7",       "007",     "7x",       "",
+                                       "-",          "12345678", "1234567", "99999999", "123456789",
+                                       "4294967296", "\t5",      "8 "};
+        return kForms[Below(sizeof kForms / sizeof kForms[0])];
+    }
+
+    // A business error record changed where the walk's fast way has to
+    // notice: a line that begins otherwise, a system error record's line
+    // among its lines, a line feed lost at its end.
+    std::string ChangedBizRecord() {
+        std::string record = torin_test::BizErrorRecord(static_cast<int32_t>(Below(50)),
+                                                        static_cast<int32_t>(1 + Below(3)), Time());
+        size_t line = record.find('\n', Below(record.size() - 1));
+        switch (Below(4)) {
+            case 0:
+                record.insert(line + 1, "   not a tab\n");
+                break;
+            case 1:
+                record.insert(line + 1, std::string(torin_log::kErrorNoLabel) + "5\n");
+                break;
+            case 2:
+                record.pop_back();
+                break;
+            default:
+                record.insert(line + 1,
+                              "\t" + std::string(200 + Below(kRecordTextLimit), 't') + "\n");
+                break;
+        }
+        return record;
+    }
+
     std::string Item() {
-        switch (Below(12)) {
+        switch (Below(14)) {
             case 0:
                 return torin_test::BizErrorRecord(1, 2, Time());
+            case 12:
+                return ChangedBizRecord();
             case 1:
                 return Time() + "\n";  // a time-stamp line alone
             case 2: {
@@ -162,8 +204,9 @@ class ContentMaker {
                 fields.time = Time();
                 fields.function_id = static_cast<int32_t>(1 + Below(3));
                 // Numbers of nine digits and more beside the small ones.
-                static const int32_t kErrNos[] = {-1, 0, 1, 2, 999999999, 1234567890};
-                fields.err_no = kErrNos[Below(4) == 0 ? 4 + Below(2) : Below(4)];
+                static const int32_t kErrNos[] = {-1,        0,          1,        2,
+                                                  999999999, 1234567890, 12345678, 9999999};
+                fields.err_no = kErrNos[Below(4) == 0 ? 4 + Below(4) : Below(4)];
                 fields.sys_err_no = static_cast<int32_t>(Below(4));
                 fields.err_info = Text();
                 fields.sys_err_info = Text();
@@ -171,6 +214,14 @@ class ContentMaker {
                 fields.packet_location = static_cast<int32_t>(Below(100000));
                 fields.packet_length = static_cast<int32_t>(Below(100));
                 std::string record = torin_test::SysErrorRecord(fields);
+                if (Below(8) == 0) {
+                    static const char* kNumberLabels[] = {torin_log::kErrorNoLabel,
+                                                          torin_log::kSystemErrnoLabel,
+                                                          torin_log::kFunctionIdLabel};
+                    const size_t label = record.find(kNumberLabels[Below(3)]);
+                    const size_t value = label + torin_log::kLabelLength;
+                    record.replace(value, record.find('\n', value) - value, NumberValue());
+                }
                 if (Below(20) == 0) record.erase(Below(record.size()), 1 + Below(40));
                 return record;
             }
@@ -226,6 +277,59 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
             EXPECT_EQ(detail->err_info, r.err_info);
             EXPECT_EQ(detail->sys_err_info, r.sys_err_info);
             EXPECT_EQ(detail->location_text, r.location);
+        }
+    }
+}
+
+// A long walk is made in parts on threads of their own, each from the first
+// record at or after its share of the file: in any number of parts, from
+// any start, it finds what one walk finds, and stops where one walk stops.
+TEST_F(ErrorLogWalk, InPartsFindsWhatOneWalkFinds) {
+    const std::string content = ContentMaker(4).Make(3 * 1024 * 1024 + 77);
+    torin_test::WriteFile("errors.biz", content);
+    torin_log::platform::ReadOnlyFile file;
+    ASSERT_TRUE(file.Open("errors.biz"));
+    std::vector<char> buffer(torin_log::kWindowCapacity);
+    struct Walked {
+        bool complete;
+        std::vector<torin_log::IndexedRecord> found;
+        uint64_t last_start;
+        bool last_found;
+    };
+    auto walk = [&](uint64_t from, const int32_t* keys, size_t limit, unsigned parts) {
+        Walked walked{};
+        walked.complete = torin_log::WalkErrorLogInParts(
+            file, buffer.data(), from, content.size(), keys, limit, &walked.found,
+            &walked.last_start, &walked.last_found, parts);
+        return walked;
+    };
+    const int32_t by_function[3] = {2, 0, 0};
+    const int32_t by_errors[3] = {0, -1, 3};
+    struct Case {
+        uint64_t from;
+        const int32_t* keys;
+    } cases[] = {{0, nullptr}, {0, by_function}, {0, by_errors}, {content.size() / 3, nullptr}};
+    for (const Case& c : cases) {
+        const Walked one = walk(c.from, c.keys, SIZE_MAX, 1);
+        ASSERT_TRUE(one.complete);
+        ASSERT_GT(one.found.size(), 20u);
+        for (unsigned parts : {2u, 3u, 4u, 7u, 64u}) {
+            SCOPED_TRACE("from " + std::to_string(c.from) + ", " + std::to_string(parts) +
+                         " parts");
+            const Walked parted = walk(c.from, c.keys, SIZE_MAX, parts);
+            EXPECT_TRUE(parted.complete);
+            EXPECT_EQ(parted.last_start, one.last_start);
+            EXPECT_EQ(parted.last_found, one.last_found);
+            ASSERT_EQ(parted.found.size(), one.found.size());
+            for (size_t i = 0; i < one.found.size(); ++i) {
+                const torin_log::IndexedRecord &a = parted.found[i], &b = one.found[i];
+                ASSERT_TRUE(a.offset == b.offset && a.function_id == b.function_id &&
+                            a.err_no == b.err_no && a.sys_err_no == b.sys_err_no)
+                    << i;
+            }
+            // One match more than the limit allows fails either way.
+            EXPECT_FALSE(walk(c.from, c.keys, one.found.size() - 1, parts).complete);
+            EXPECT_TRUE(walk(c.from, c.keys, one.found.size(), parts).complete);
         }
     }
 }
