@@ -155,8 +155,9 @@ unsigned WalkParts(uint64_t span, unsigned processors) {
 bool WalkErrorLog(const platform::ReadOnlyFile& file, char* buffer, uint64_t from, uint64_t to,
                   const int32_t* keys, size_t limit, std::vector<IndexedRecord>* found,
                   uint64_t* last_start, bool* last_found) {
-    // Parts are placed by 32-bit offsets only.
-    const unsigned parts = to > from && to <= UINT32_MAX
+    // Parts are placed by 32-bit offsets only, and the processors are
+    // counted only for a walk long enough for parts.
+    const unsigned parts = to > from && to - from >= kPartedWalkSize && to <= UINT32_MAX
                                ? WalkParts(to - from, std::thread::hardware_concurrency())
                                : 1;
     return WalkErrorLogInParts(file, buffer, from, to, keys, limit, found, last_start, last_found,
