@@ -196,9 +196,14 @@ bool WalkErrorLogInParts(const platform::ReadOnlyFile& file, char* buffer, uint6
     for (size_t k = 1; k < parts.size(); ++k) {
         Part* part = &parts[k];
         char* own = buffers[k - 1].get();
-        started[k] = platform::StartQuietThread(&threads[k], [&file, own, to, keys, limit, part] {
-            part->end = WalkPart(file, own, to, keys, limit, part, &part->found);
-        });
+        try {
+            started[k] =
+                platform::StartQuietThread(&threads[k], [&file, own, to, keys, limit, part] {
+                    part->end = WalkPart(file, own, to, keys, limit, part, &part->found);
+                });
+        } catch (const std::bad_alloc&) {
+            // No room for the thread's task: the part is walked here.
+        }
     }
     parts[0].end = WalkPart(file, buffer, to, keys, limit, &parts[0], found);
     for (size_t k = 1; k < parts.size(); ++k) {
