@@ -110,10 +110,11 @@ bool FunctionLists::NewSegment(List* list, size_t length) {
 
 void FunctionLists::GiveUp(size_t position) {
     given_up_ = true;
+    last_ = nullptr;
     end_.store(position, std::memory_order_release);
 }
 
-void FunctionLists::Add(int32_t function_id, size_t position) {
+void FunctionLists::AddSlowPath(int32_t function_id, size_t position) {
     if (given_up_) return;
     List* list = last_;
     if (list == nullptr || list->function_id_ != function_id) {

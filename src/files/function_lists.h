@@ -70,8 +70,20 @@ class FunctionLists {
     FunctionLists& operator=(const FunctionLists&) = delete;
 
     // Entry `position` has `function_id` (writers, under their lock, with
-    // positions counting up from 0).
-    void Add(int32_t function_id, size_t position);
+    // positions counting up from 0). The usual case, the function of the
+    // last entry with room in its segment, is a few instructions here.
+    void Add(int32_t function_id, size_t position) {
+        List* list = last_;
+        if (list != nullptr && list->function_id_ == function_id && list->tail_room_ != 0) {
+            *list->tail_++ = static_cast<uint32_t>(position);
+            --list->tail_room_;
+            // The position before its length.
+            list->length_.store(list->length_.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_release);
+            return;
+        }
+        AddSlowPath(function_id, position);
+    }
 
     // The entries the lists describe: those before end() (SIZE_MAX while
     // they are kept). Loaded by readers after the snapshot's count.
@@ -85,6 +97,8 @@ class FunctionLists {
     // The list of `function_id`, made when it is new; null when the table
     // or memory ran out.
     List* Insert(int32_t function_id);
+    // Add() for another function than the last one, or a full segment.
+    void AddSlowPath(int32_t function_id, size_t position);
     // Room for `length` and the next positions of `list`.
     bool NewSegment(List* list, size_t length);
     void GiveUp(size_t position);
@@ -93,7 +107,7 @@ class FunctionLists {
     size_t allocated_ = 0;  // positions in all segments
     size_t functions_ = 0;
     std::unique_ptr<std::atomic<List*>[]> slots_;
-    List* last_ = nullptr;  // the list the writers added to last
+    List* last_ = nullptr;  // the list the writers added to last; null once given up
     bool given_up_ = false;
     std::atomic<size_t> end_{SIZE_MAX};
 };
