@@ -25,7 +25,7 @@ size_t ErrorLogIndexCapacity() {
 }
 
 WrittenRecords::WrittenRecords(uint64_t base, size_t capacity)
-    : base_(base), end_(base), capacity_(capacity) {
+    : base_(base), end_(base), capacity_(capacity), function_lists_(capacity) {
     const size_t chunks = (capacity + kChunkEntries - 1) / kChunkEntries;
     chunks_.reset(new (std::nothrow) std::unique_ptr<IndexedRecord[]>[chunks]);
     if (!chunks_) capacity_ = 0;
@@ -73,6 +73,7 @@ void WrittenRecords::Add(size_t lead, size_t length, const IndexedRecord* keys) 
     IndexedRecord& entry = chunk[count_ % kChunkEntries];
     entry = *keys;
     entry.offset = static_cast<uint32_t>(start);
+    function_lists_.Add(keys->function_id, count_);
     ++count_;
 }
 

@@ -6,15 +6,19 @@
 // One WrittenRecords describes one opening of the error log: the records
 // appended through that file object since it was opened at `base`. Writers
 // extend it under the error log's lock. A reader copies the shared pointer,
-// count(), end() and lost() under that lock and may then read entries below
-// the count it copied without any lock: entries are never changed or moved
-// once written, and the storage lives as long as a pointer to it.
+// count(), end() and lost() as the writers published them (a snapshot) and
+// may then read entries below the count it copied without any lock: entries
+// are never changed or moved once written, and the storage lives as long as
+// a pointer to it. Next to the entries the writers keep the positions of
+// each function id's entries (function_lists.h), read the same way.
 #ifndef TORIN_LOG_FILES_ERROR_LOG_INDEX_H
 #define TORIN_LOG_FILES_ERROR_LOG_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "files/function_lists.h"
 
 namespace torin_log {
 
@@ -27,7 +31,8 @@ struct IndexedRecord {
 };
 
 // The memory the error-log index may take, in bytes: 20 bytes a record
-// (the entry, and its place in the reader's list by function id), for the
+// (the entry, and its place in a list by function id: the writers' for
+// the records they wrote, the reader's for those it walked), for the
 // records this process writes and those a reader found by walking,
 // together. The default is 64 MiB, about 3.3 million records (a 1 GiB error
 // log holds about 2.6 million); 0 turns the index off.
@@ -76,6 +81,8 @@ class WrittenRecords {
     const IndexedRecord& at(size_t index) const {
         return chunks_[index / kChunkEntries][index % kChunkEntries];
     }
+    // The entries' positions by function id.
+    const FunctionLists& function_lists() const { return function_lists_; }
 
   private:
     static constexpr size_t kChunkEntries = size_t{1} << 16;
@@ -86,6 +93,7 @@ class WrittenRecords {
     size_t capacity_;
     bool lost_ = false;
     std::unique_ptr<std::unique_ptr<IndexedRecord[]>[]> chunks_;
+    FunctionLists function_lists_;
     // Kept to a few: past them the index is lost and queries walk.
     static constexpr size_t kMaxCuts = 8;
     PacketCut cuts_[kMaxCuts];

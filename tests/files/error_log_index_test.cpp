@@ -1,15 +1,18 @@
 // The index of the error log's records answers exactly what a walk of the
 // file answers: random sequences of records written by the service,
 // business records, new days, a truncated file, a file replaced in place
-// or renamed away, another process appending whole and cut records, and an
-// index too small for the file.
+// or renamed away, another process appending whole and cut records, more
+// function ids than the writers' lists hold, an index too small for the
+// file, and counts taken while a writer writes.
 #include "files/error_log_index.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "manager/error_log_reader.h"
@@ -31,7 +34,9 @@ using torin_test::Service;
 struct Keys {
     int32_t function_id, err_no, sys_err_no;
 };
-constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, -1, 0}, {0, 0, 3}, {3, 1, 2}};
+// Function id 1500 is one of a burst of many (ManyFunctionIds).
+constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0},  {2, 0, 0},    {0, -1, 0},  {0, 0, 3},
+                             {3, 1, 2}, {2, -1, 0}, {1500, 0, 0}, {1500, 1, 0}};
 
 class ErrorLogIndex : public torin_test::ServiceTest {
   protected:
@@ -91,6 +96,13 @@ class ErrorLogIndex : public torin_test::ServiceTest {
             // in the renamed file, and so do the queries.
             std::rename(ErrorLogPath().c_str(), (ErrorLogPath() + ".old").c_str());
             torin_test::WriteFile(ErrorLogPath(), OtherRecord());
+        } else if (kind < 39 && many_function_ids_) {
+            // More distinct function ids than the writers' lists hold: the
+            // reader lists the written records itself from there on.
+            for (int function_id = 1000; function_id < 2100; ++function_id) {
+                Service()->WriteSysErrorData("p", 1, function_id, "Here",
+                                             static_cast<int>(random_() % 3) - 1, "e", 0, "sys");
+            }
         }
         // Otherwise nothing happens between two queries.
     }
@@ -149,6 +161,7 @@ class ErrorLogIndex : public torin_test::ServiceTest {
     }
 
     std::mt19937 random_;
+    bool many_function_ids_ = false;
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
 };
 
@@ -158,6 +171,54 @@ TEST_F(ErrorLogIndex, AnswersWhatAWalkAnswers) {
         Run(seed, 400);
         if (HasFatalFailure()) return;
     }
+}
+
+TEST_F(ErrorLogIndex, ManyFunctionIdsAnswerAlike) {
+    many_function_ids_ = true;
+    for (unsigned seed = 11; seed <= 13; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Run(seed, 300);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// While writers append, counts by function id from the index (the
+// writers' lists, read without their lock, with positions past the
+// snapshot's count at their end) equal a walk of the same snapshot.
+TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
+    Service()->WriteSysErrorData("p", 1, 1, "Here", 0, "e", 0, "sys");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int record = 0; record < 5000; ++record) {
+            Service()->WriteSysErrorData("p", 1, 1 + record % 3, "Here", record % 2, "e", 0, "sys");
+        }
+        done.store(true);
+    });
+    torin_log::SnapshotSource source;
+    torin_log::CErrorLogReader indexed;
+    int32_t last_count = 0;
+    for (int query = 0; (!done.load() || query < 20) && !HasFailure(); ++query) {
+        const Keys& keys = query % 2 == 0 ? Keys{2, 0, 0} : Keys{3, 1, 0};
+        torin_log::ErrorLogSnapshot snapshot;
+        ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &source, &snapshot));
+        // Records of both keys after the snapshot, every time: the count
+        // must not see them.
+        Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");
+        const int32_t count =
+            indexed.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+        const std::vector<uint32_t> offsets = indexed.MatchOffsets();
+        snapshot.written.reset();
+        torin_log::CErrorLogReader walker;
+        EXPECT_EQ(count,
+                  walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
+        EXPECT_EQ(offsets, walker.MatchOffsets());
+        if (query % 2 == 0) {
+            EXPECT_GE(count, last_count);
+            last_count = count;
+        }
+    }
+    writer.join();
+    EXPECT_GT(last_count, 0);
 }
 
 TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
