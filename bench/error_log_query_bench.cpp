@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, first after the writes", first_count * 1e3,
                 "<= 1 ms");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount by a function id, the first",
-                first_by_function * 1e3, "");
+                first_by_function * 1e3, "<= 1 ms");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, same keys again (median)",
                 Median(same) * 1e3, "<= 1 ms");
     std::printf("%-62s %9.3f ms %10s\n", "GetLogCount, other keys each time (median)",

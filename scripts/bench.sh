@@ -190,6 +190,8 @@ report "GetLogCount: speed / grep -c's" "${count_ratio:-}" ">=" 1
 report "resident growth over $resident_records records (KiB)" "$resident_growth" "<=" 128
 report "GetLogCount, $query_mb MiB written by the service (ms)" \
     "$(query 'GetLogCount, other keys each time (median)')" "<=" 1
+report "GetLogCount by a function id, the first (ms)" \
+    "$(query 'GetLogCount by a function id, the first')" "<=" 1
 report "GetLogByIndex, any index (us, max)" \
     "$(query 'GetLogByIndex, any index, keys of the last count (max)')" "<=" 100
 report "first query of another run's file: speed / grep -c's" \
