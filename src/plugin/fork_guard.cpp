@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "manager/log_manager.h"
 #include "platform/event_log.h"
 #include "platform/fork_handlers.h"
 #include "plugin/log_service.h"
@@ -11,10 +12,10 @@ namespace torin_log {
 
 namespace {
 
-// The file-group and filter mutexes taken by the prepare handler, in the
-// order taken. Only the forking thread touches them, between its prepare
+// The query, file-group and filter mutexes taken by the prepare handler, in
+// the order taken. Only the forking thread touches them, between its prepare
 // handler and its parent or child handler.
-constexpr int kMaxHeld = kFileKindCount + 1;
+constexpr int kMaxHeld = kFileKindCount + 2;
 TORIN2::CThreadMutex* held[kMaxHeld];
 int held_count = 0;
 
@@ -47,12 +48,16 @@ constexpr int kTextCount = 3;
 AtomicText* held_texts[kTextCount];
 
 // The order is the one the service takes them in when it nests them: the
-// creation lock, then the lock of a file group, then the event log. The
+// creation lock, the queries' lock (a query takes the error log's group
+// lock inside it), then the lock of a file group, then the event log. The
 // filter set's and the texts' locks are never held with another one.
 void PrepareFork() {
     HoldServiceCreation();
     CLog* log = ExistingLogService();
     if (log != nullptr) {
+        // A query in progress ends first: a child would otherwise find its
+        // lock taken for ever.
+        if (log->manager != nullptr) Hold(&log->manager->error_log_reader.query_mutex);
         for (int kind = 0; kind < kFileKindCount; ++kind) {
             CLogFile* file = log->files.FileOfKind(kind);
             // Only a group's main file has a mutex, and its lock.

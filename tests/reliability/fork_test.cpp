@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
 
@@ -125,6 +126,54 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
                                           std::to_string(wrote) + " children wrote and exited, " +
                                           std::to_string(hung) + " hung; " +
                                           std::to_string(census.records) + " records all whole");
+}
+
+// A host that forks while another of its threads asks for counts: the child
+// answers a count of its own and exits. The prepare handler waits for the
+// query in progress; before it did, a child forked inside one found the
+// queries' lock taken for ever.
+TEST_F(ReliabilityFork, ChildrenForkedUnderQueriesAnswerAndExit) {
+    const int forks = torin_test::ScaledCount(100, 100);
+    torin_log::CLog* log = torin_test::StartReliabilityService();
+    ASSERT_NE(log, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, std::to_string(i)), 1);
+    }
+    const torin_packets::MemoryManagementRequest count{{"function_id", 3}};
+    std::atomic<bool> stop{false};
+    std::thread querying([&] {
+        while (!stop.load(std::memory_order_relaxed)) torin_test::Manage(count);
+    });
+
+    int answered = 0, failed = 0, hung = 0;
+    for (int n = 0; n < forks; ++n) {
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 97 * (n % 13)));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const torin_test::Answer answer = torin_test::Manage(count);
+            const auto* counted = answer.response.Find(0, "count");
+            _exit(answer.result == 0 && counted != nullptr && counted->number >= 200 ? 0 : 1);
+        }
+        switch (AwaitChild(child)) {
+            case ChildEnd::kWrote:
+                ++answered;
+                break;
+            case ChildEnd::kFailed:
+                ++failed;
+                break;
+            case ChildEnd::kHung:
+                ++hung;
+                break;
+        }
+    }
+    stop.store(true);
+    querying.join();
+    EXPECT_EQ(hung, 0) << "children whose count did not answer within a second";
+    EXPECT_EQ(failed, 0) << "children whose count was wrong";
+    torin_test::ReportFigures("fork under queries",
+                              std::to_string(forks) + " forks beside counts back to back, " +
+                                  std::to_string(answered) + " children answered a count");
 }
 
 }  // namespace
