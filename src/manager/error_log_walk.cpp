@@ -187,6 +187,15 @@ bool WalkErrorLogInParts(const platform::ReadOnlyFile& file, char* buffer, uint6
     parts[0].until = to;
     if (count > 1 && !PlaceParts(file, buffer, from, to, &parts)) parts.resize(1);
     parts[0].until = parts.size() > 1 ? parts[0].until : to;
+    // The first walk of an index keeps every record: with room for all of
+    // them at once, the first part's entries are never moved and the
+    // others' are copied once, each part's freed as it is joined.
+    if (parts.size() > 1 && keys == nullptr && found->empty()) {
+        try {
+            found->reserve(static_cast<size_t>(std::min<uint64_t>(limit, (to - from) / 256 + 1)));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 
     // The first part goes straight into `found`, the others on threads of
     // their own into theirs; a part whose thread cannot start is walked
