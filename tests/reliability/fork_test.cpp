@@ -47,6 +47,38 @@ ChildEnd AwaitChild(pid_t child) {
     return ChildEnd::kHung;
 }
 
+struct ForkEnds {
+    int succeeded = 0, failed = 0, hung = 0;
+};
+
+// Forks `forks` times, `pause_us` and a little more apart; child `n` runs
+// `child(n)` and exits 0 when it returns true. How the children ended.
+template <class Child>
+ForkEnds ForkChildren(int forks, int pause_us, Child child) {
+    ForkEnds ends;
+    for (int n = 0; n < forks; ++n) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us + 97 * (n % 13)));
+        const pid_t pid = fork();
+        if (pid < 0) {
+            ADD_FAILURE() << "fork failed";
+            break;
+        }
+        if (pid == 0) _exit(child(n) ? 0 : 1);
+        switch (AwaitChild(pid)) {
+            case ChildEnd::kWrote:
+                ++ends.succeeded;
+                break;
+            case ChildEnd::kFailed:
+                ++ends.failed;
+                break;
+            case ChildEnd::kHung:
+                ++ends.hung;
+                break;
+        }
+    }
+    return ends;
+}
+
 class ReliabilityFork : public torin_test::ServiceTest {};
 
 TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
@@ -70,33 +102,16 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
         });
     }
 
-    int wrote = 0, failed = 0, hung = 0;
-    for (int n = 0; n < forks; ++n) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + 97 * (n % 13)));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const RecordKind kind = torin_test::kAllRecordKinds[n % torin_test::kRecordKindCount];
-            const std::string id = std::to_string(kChildIdBase + n) + ":0";
-            _exit(torin_test::WriteRecord(log, kind, id) == 1 ? 0 : 1);
-        }
-        switch (AwaitChild(child)) {
-            case ChildEnd::kWrote:
-                ++wrote;
-                break;
-            case ChildEnd::kFailed:
-                ++failed;
-                break;
-            case ChildEnd::kHung:
-                ++hung;
-                break;
-        }
-    }
+    const ForkEnds ends = ForkChildren(forks, 500, [&](int n) {
+        const RecordKind kind = torin_test::kAllRecordKinds[n % torin_test::kRecordKindCount];
+        const std::string id = std::to_string(kChildIdBase + n) + ":0";
+        return torin_test::WriteRecord(log, kind, id) == 1;
+    });
     stop.store(true);
     for (std::thread& writer : writers) writer.join();
 
-    EXPECT_EQ(hung, 0) << "children that did not end within a second";
-    EXPECT_EQ(failed, 0) << "children whose record was not written";
+    EXPECT_EQ(ends.hung, 0) << "children that did not end within a second";
+    EXPECT_EQ(ends.failed, 0) << "children whose record was not written";
     EXPECT_EQ(not_written.load(), 0);
 
     // Parent and children append to the same files: every part of them is a
@@ -121,11 +136,11 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderWritersWriteAndExit) {
     for (int count : written) parent_records += count;
     EXPECT_EQ(census.records, static_cast<size_t>(parent_records + children_found));
 
-    torin_test::ReportFigures("fork", std::to_string(forks) + " forks under " +
-                                          std::to_string(kWriterThreads) + " writer threads, " +
-                                          std::to_string(wrote) + " children wrote and exited, " +
-                                          std::to_string(hung) + " hung; " +
-                                          std::to_string(census.records) + " records all whole");
+    torin_test::ReportFigures(
+        "fork", std::to_string(forks) + " forks under " + std::to_string(kWriterThreads) +
+                    " writer threads, " + std::to_string(ends.succeeded) +
+                    " children wrote and exited, " + std::to_string(ends.hung) + " hung; " +
+                    std::to_string(census.records) + " records all whole");
 }
 
 // A host that forks while another of its threads asks for counts: the child
@@ -145,35 +160,18 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderQueriesAnswerAndExit) {
         while (!stop.load(std::memory_order_relaxed)) torin_test::Manage(count);
     });
 
-    int answered = 0, failed = 0, hung = 0;
-    for (int n = 0; n < forks; ++n) {
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + 97 * (n % 13)));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const torin_test::Answer answer = torin_test::Manage(count);
-            const auto* counted = answer.response.Find(0, "count");
-            _exit(answer.result == 0 && counted != nullptr && counted->number >= 200 ? 0 : 1);
-        }
-        switch (AwaitChild(child)) {
-            case ChildEnd::kWrote:
-                ++answered;
-                break;
-            case ChildEnd::kFailed:
-                ++failed;
-                break;
-            case ChildEnd::kHung:
-                ++hung;
-                break;
-        }
-    }
+    const ForkEnds ends = ForkChildren(forks, 300, [&](int) {
+        const torin_test::Answer answer = torin_test::Manage(count);
+        const auto* counted = answer.response.Find(0, "count");
+        return answer.result == 0 && counted != nullptr && counted->number >= 200;
+    });
     stop.store(true);
     querying.join();
-    EXPECT_EQ(hung, 0) << "children whose count did not answer within a second";
-    EXPECT_EQ(failed, 0) << "children whose count was wrong";
+    EXPECT_EQ(ends.hung, 0) << "children whose count did not answer within a second";
+    EXPECT_EQ(ends.failed, 0) << "children whose count was wrong";
     torin_test::ReportFigures("fork under queries",
                               std::to_string(forks) + " forks beside counts back to back, " +
-                                  std::to_string(answered) + " children answered a count");
+                                  std::to_string(ends.succeeded) + " children answered a count");
 }
 
 }  // namespace
