@@ -7,10 +7,6 @@ namespace torin_log {
 
 namespace {
 
-bool KeyMatches(int32_t key, int32_t value) {
-    return key == 0 || key == value;
-}
-
 void DropFrom(std::vector<uint32_t>* positions, size_t unchanged) {
     while (!positions->empty() && positions->back() >= unchanged) positions->pop_back();
 }
@@ -102,8 +98,7 @@ bool IndexMatches::Update(const int32_t (&keys)[3], const IndexView& view) {
         }
         auto take = [&](size_t index) {
             const IndexedRecord& record = view.at(index);
-            if (KeyMatches(keys[0], record.function_id) && KeyMatches(keys[1], record.err_no) &&
-                KeyMatches(keys[2], record.sys_err_no)) {
+            if (MatchesKeys(keys, record)) {
                 matches_.push_back(static_cast<uint32_t>(index));
             }
         };

@@ -15,17 +15,6 @@ namespace torin_log {
 
 namespace {
 
-bool KeyMatches(int32_t key, int32_t value) {
-    return key == 0 || key == value;
-}
-
-// Null keys take every record.
-bool Matches(const int32_t* keys, const IndexedRecord& record) {
-    return keys == nullptr ||
-           (KeyMatches(keys[0], record.function_id) && KeyMatches(keys[1], record.err_no) &&
-            KeyMatches(keys[2], record.sys_err_no));
-}
-
 // Records read the fast way in one call.
 constexpr size_t kRunLength = 64;
 
@@ -61,7 +50,7 @@ PartEnd WalkPart(const platform::ReadOnlyFile& file, char* buffer, uint64_t to, 
         if (!sys_error) return true;
         const IndexedRecord entry{static_cast<uint32_t>(start), keys_read.function_no,
                                   keys_read.err_no, keys_read.sys_err_no};
-        if (!Matches(keys, entry)) return true;
+        if (!MatchesKeys(keys, entry)) return true;
         if (found->size() >= limit) return false;
         found->push_back(entry);
         part->last_found = true;
