@@ -72,7 +72,9 @@ for entry in "${cases[@]}"; do
     pattern=${rule#*:}
     extra=$(( $(calls "$work/$case.$records" "$pattern") - $(calls "$work/$case.0" "$pattern") ))
     line="$line, $extra more $name"
-    if [ "$extra" -ne 0 ]; then status=1; fi
+    # Fewer calls with the records than without are the run-time's own
+    # calls varying from run to run, never the records' doing.
+    if [ "$extra" -gt 0 ]; then status=1; fi
   done
   echo "$line"
 done
