@@ -89,7 +89,7 @@ int ScaledCount(int release_count, int sanitizer_count);
 bool SanitizedBuild();
 
 // Prints one line of figures ("[  FIGURES ] ...") and records it as a test
-// property, for the README's figures of the last run.
+// property, for the reliability page's figures.
 void ReportFigures(const std::string& key, const std::string& line);
 
 }  // namespace torin_test
