@@ -3,12 +3,16 @@
 // the working directory's log/ is left alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "manager/log_manager.h"
 #include "platform/file_system.h"
+#include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
+#include "support/configuration_helpers.h"
 #include "support/host_start.h"
 #include "support/log_file_set_peer.h"
 #include "support/management_helpers.h"
@@ -142,6 +146,70 @@ TEST_F(LogDirDefault, AnEmptyValueSendsTheFilesToLogOfTheWorkingDirectory) {
     EXPECT_TRUE(log->files.PrepareFile(torin_log::kKindLog));
     EXPECT_EQ(ListDirectory(scratch_.path() + "/log"),
               std::vector<std::string>{"2017-01-12-App-Svr-1-7.log"});
+}
+
+// Writers that open a new piece at every record while the directory is
+// switched back and forth, and queries beside them: each record lands whole
+// in one of the two directories (run under the sanitizers as well).
+TEST_F(LogDirDefault, SwitchingTheDirectoryWhileWritersRollOver) {
+    constexpr int kWriters = 4;
+    constexpr int kRecords = 200;
+    torin_test::HostStart start;
+    start.plugin_arguments = "log_dir=\"one\" total_file_size=\"50\"";
+    torin_log::CLog* log = torin_test::StartServiceAsHost(start);
+    ASSERT_NE(log, nullptr);
+    log->settings.max_file_size.store(64);  // every record fills its piece
+    log->settings.piece_count.store(1000000);
+    // The first switch goes to "two".
+    ConfigNode* sections[] = {torin_test::ParseSection("<plugin><args log_dir=\"two\"/></plugin>"),
+                              torin_test::ParseSection("<plugin><args log_dir=\"one\"/></plugin>")};
+    ASSERT_NE(sections[0], nullptr);
+    ASSERT_NE(sections[1], nullptr);
+
+    std::atomic<int> writers_done{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kRecords; ++i) {
+                const char packet[] = "PACKET";
+                if (log->WriteSysErrorData(packet, 6, 100 + w, "Stress::Write", i, "err", 1,
+                                           "sys") != 1) {
+                    failed.fetch_add(1);
+                }
+            }
+            writers_done.fetch_add(1);
+        });
+    }
+    std::thread querier([&] {
+        while (writers_done.load() < kWriters) {
+            torin_test::Manage({{"function_id", 5}, {"fun", 0}, {"index", 0}});
+        }
+    });
+    // Switched for as long as the writers write.
+    for (int i = 0; writers_done.load() < kWriters; ++i) {
+        EXPECT_EQ(log->ioc->Configure("plugin", sections[i % 2]), 1);
+        std::this_thread::yield();
+    }
+    for (std::thread& writer : writers) writer.join();
+    querier.join();
+
+    EXPECT_EQ(failed.load(), 0);
+    size_t records = 0;
+    for (const char* directory : {"/one", "/two"}) {
+        const std::string path = scratch_.path() + directory;
+        EXPECT_FALSE(ListDirectory(path).empty()) << directory;
+        for (const std::string& name : ListDirectory(path)) {
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".biz") != 0) continue;
+            const std::string text = torin_test::ReadFile(path + "/" + name);
+            for (size_t at = text.find("Packet Length"); at != std::string::npos;
+                 at = text.find("Packet Length", at + 1)) {
+                ++records;
+            }
+        }
+    }
+    EXPECT_EQ(records, static_cast<size_t>(kWriters * kRecords));
+    EXPECT_FALSE(FileExists(scratch_.path() + "/log"));
 }
 
 }  // namespace
