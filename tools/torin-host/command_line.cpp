@@ -60,7 +60,7 @@ Usage:
       management commands, a short load and the files written.
   torin-host [--plugin LIB] [--no-start] --config FILE [SCRIPT | -]
       Runs SCRIPT (standard input when SCRIPT is - or absent) in the current
-      directory; the log files go to its log/ directory.
+      directory; the log files go to its log/ directory (or to log_dir).
   torin-host --check [--config FILE]
       Reads the configuration (default: the built-in example) and the
       catalogue its cfgfile names from the current directory, as the service
