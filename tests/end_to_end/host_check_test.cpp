@@ -178,6 +178,13 @@ std::vector<CheckCase> Cases() {
          {"host.xml:3: warning: log_dir=\"missing/logs\": its parent missing does not exist "
           "from the working directory, and the service creates only the last directory"},
          1},
+        {"LogDirectoryWithBackslashes",
+         Configuration("log_dir=\" logs\\\\app\""),
+         kCleanCatalogue,
+         {"host.xml:3: warning: log_dir=\" logs\\\\app\" begins or ends with a blank",
+          "host.xml:3: warning: log_dir=\" logs\\\\app\" holds a backslash, which is no "
+          "separator here: use /"},
+         1},
     };
 }
 

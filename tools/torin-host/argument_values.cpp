@@ -61,6 +61,10 @@ std::vector<std::string> ArgumentValueMistakes(const std::string& name, const st
                                std::isspace(static_cast<unsigned char>(value.back())))) {
             mistakes.push_back(shown + " begins or ends with a blank");
         }
+        // The check is built for Linux, where "\\" is no separator: the
+        // service would make a directory with a backslash in its name.
+        if (name == "log_dir" && value.find('\\') != std::string::npos)
+            mistakes.push_back(shown + " holds a backslash, which is no separator here: use /");
         return mistakes;
     }
     if (name == "file_mode") {
