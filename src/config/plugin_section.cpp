@@ -8,6 +8,7 @@
 #include "config/number_text.h"
 #include "config/sections.h"
 #include "files/error_log_index.h"
+#include "files/log_directory.h"
 
 namespace torin_log {
 
@@ -92,6 +93,9 @@ void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
     if (value != nullptr && ReadDecimal(value) >= 0) {
         SetErrorLogIndexLimit(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
     }
+    // Where the log files go; an empty value gives the default "log".
+    value = args->GetAttribute("log_dir");
+    if (value != nullptr) SetLogDirectory(value);
 }
 
 // A missing "sid" or "fid" is held as an empty text, so the entry's texts are

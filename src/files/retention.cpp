@@ -117,14 +117,11 @@ uint32_t ResumedPieceNumber(uint32_t* numbers, int32_t count, uint32_t piece_cou
 }
 
 void LogFileSet::ScanOldLogFiles() {
-    // The pattern is "<cwd>/log/*"; without the working directory nothing is
+    // The pattern is "<log directory>/*"; without the directory nothing is
     // scanned and every kind starts at piece 0.
     char pattern[kLogPathCapacity + 1];
-    if (!platform::CurrentDirectory(pattern, kLogPathCapacity - 1)) return;
-    size_t length = std::strlen(pattern);
-    int added =
-        std::snprintf(pattern + length, sizeof(pattern) - length, "%s*", platform::kLogDirectory);
-    if (added < 0 || static_cast<size_t>(added) >= sizeof(pattern) - length) return;
+    if (!ComposeLogDirectory(pattern, kLogPathCapacity)) return;
+    std::strcat(pattern, "*");
     TORIN2::ConvertDir(pattern);
     void* listing = TORIN2::OpenDir(pattern);
     if (listing == nullptr) return;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "files/file_name.h"
+#include "files/log_directory.h"
 #include "manager/log_manager.h"
 #include "platform/file_system.h"
 
@@ -24,10 +25,9 @@ void CopyDate(const char* name, ErrorLogSnapshot* snapshot) {
 // a regular file.
 void OpenByName(const char* name, ErrorLogSnapshot* snapshot) {
     char path[kFileNameCapacity + 1024];
-    char directory[1024];
-    if (name[0] == '\0' || !platform::CurrentDirectory(directory, sizeof(directory))) return;
-    const int length =
-        std::snprintf(path, sizeof(path), "%s%s%s", directory, platform::kLogDirectory, name);
+    char directory[kLogPathCapacity];
+    if (name[0] == '\0' || !ComposeLogDirectory(directory, sizeof(directory))) return;
+    const int length = std::snprintf(path, sizeof(path), "%s%s", directory, name);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) return;
     auto file = std::make_shared<platform::ReadOnlyFile>();
     if (file->Open(path) && file->Identify(&snapshot->identity) && snapshot->identity.regular) {

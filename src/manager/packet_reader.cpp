@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/log_directory.h"
 #include "files/packet_file_name.h"
 #include "platform/file_system.h"
 #include "platform/read_file.h"
@@ -11,8 +12,6 @@
 namespace torin_log {
 
 namespace {
-
-constexpr size_t kDirectoryCapacity = 1024;
 
 bool IsSeparator(char c) {
     return c == platform::kPathSeparator || c == '/';
@@ -22,15 +21,11 @@ bool IsSeparator(char c) {
 
 bool IsOwnPacketFilePath(const char* path, const char* prefix) {
     if (path == nullptr || prefix == nullptr) return false;
-    char directory[kDirectoryCapacity];
-    if (!platform::CurrentDirectory(directory, sizeof(directory))) return false;
+    char directory[kLogPathCapacity];
+    if (!ComposeLogDirectory(directory, sizeof(directory))) return false;
     const size_t directory_length = std::strlen(directory);
-    const size_t log_length = std::strlen(platform::kLogDirectory);
-    if (std::strncmp(path, directory, directory_length) != 0 ||
-        std::strncmp(path + directory_length, platform::kLogDirectory, log_length) != 0) {
-        return false;
-    }
-    const char* name = path + directory_length + log_length;
+    if (std::strncmp(path, directory, directory_length) != 0) return false;
+    const char* name = path + directory_length;
     for (const char* at = name; *at != '\0'; ++at) {
         if (IsSeparator(*at)) return false;
     }

@@ -12,8 +12,8 @@
 
 namespace torin_log {
 
-// True when `path` lies directly in the log directory below the working
-// directory and its name is one of the packet-file names of `prefix`.
+// True when `path` lies directly in the log directory (log_directory.h) and
+// its name is one of the packet-file names of `prefix`.
 bool IsOwnPacketFilePath(const char* path, const char* prefix);
 
 class RecordPacket {

@@ -14,8 +14,14 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The log directory below the working directory, with separators: "/log/".
+// The default log directory below the working directory, with separators:
+// "/log/".
 inline constexpr char kLogDirectory[] = {kPathSeparator, 'l', 'o', 'g', kPathSeparator, '\0'};
+
+// True when `path` does not depend on the working directory: it begins with
+// "/" (on Windows also with a backslash, or a drive letter, ":" and either
+// separator).
+bool IsAbsolutePath(const char* path);
 
 // Writes the current working directory into `buffer` (at most `capacity` - 1
 // characters and a NUL). False when it does not fit or cannot be read; the

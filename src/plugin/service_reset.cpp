@@ -1,6 +1,7 @@
 // The reset of the process-wide service for tests. Built into the core
 // library only, never into the plug-in.
 #include "config/configuration_state.h"
+#include "files/log_directory.h"
 #include "manager/log_manager.h"
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
@@ -25,6 +26,7 @@ void ResetLogServiceForTests() {
     }
     startup_done.store(false);
     sections_seen.store(0);
+    SetLogDirectory(nullptr);
 }
 
 }  // namespace torin_log

@@ -10,6 +10,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             options->help = true;
+        } else if (argument == "--check") {
+            options->check = true;
         } else if (argument == "--no-start") {
             options->send_start = false;
         } else if (argument == "--plugin" || argument == "--config") {
@@ -30,6 +32,11 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         }
     }
     if (options->help) return true;
+    if (options->check && (script_given || !options->send_start)) {
+        *error = "--check takes only --config FILE";
+        return false;
+    }
+    if (options->check) return true;
     if (options->config.empty() && (script_given || !options->send_start)) {
         *error = std::string(script_given ? "a script" : "--no-start") +
                  " needs --config FILE (torin-host alone runs the built-in example)";
@@ -53,7 +60,12 @@ Usage:
       management commands, a short load and the files written.
   torin-host [--plugin LIB] [--no-start] --config FILE [SCRIPT | -]
       Runs SCRIPT (standard input when SCRIPT is - or absent) in the current
-      directory; the log files go to its log/ directory.
+      directory; the log files go to its log/ directory (or to log_dir).
+  torin-host --check [--config FILE]
+      Reads the configuration (default: the built-in example) and the
+      catalogue its cfgfile names from the current directory, as the service
+      would, and reports each mistake in one line with its line number.
+      Exit status 0 clean, 1 warnings, 2 a file the service cannot use.
   torin-host --help
 
 Options:

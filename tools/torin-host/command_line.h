@@ -13,6 +13,7 @@ struct HostOptions {
     std::string config;  // empty: the built-in example run
     std::string script;  // empty or "-": standard input
     bool send_start = true;
+    bool check = false;  // --check: the configuration is checked, not run
 };
 
 // Reads argv into *options, or returns false with a message in *error.

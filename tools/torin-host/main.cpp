@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "command_line.h"
+#include "configuration_check.h"
 #include "default_run.h"
 #include "host_session.h"
 #include "plugin_loader.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         PrintUsage(std::cout);
         return kExitOk;
     }
+    if (options.check) return RunConfigurationCheck(options.config, std::cout);
     SessionSettings settings{options.plugin.empty() ? DefaultPluginPath() : options.plugin,
                              options.config, options.send_start};
     if (settings.config_path.empty()) return RunDefault(settings.plugin_path, std::cout, std::cerr);

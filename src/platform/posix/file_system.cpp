@@ -14,6 +14,10 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
     return true;
 }
 
+bool IsAbsolutePath(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
 bool RemoveFile(const char* path) {
     return path != nullptr && unlink(path) == 0;
 }

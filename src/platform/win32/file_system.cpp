@@ -19,6 +19,14 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
     return true;
 }
 
+bool IsAbsolutePath(const char* path) {
+    if (path == nullptr) return false;
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (separator(path[0])) return true;
+    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return letter && path[1] == ':' && separator(path[2]);
+}
+
 bool RemoveFile(const char* path) {
     return path != nullptr && DeleteFileA(path) != 0;
 }
