@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-mapfile -t debs < <(scripts/package.sh)
+built="$(scripts/package.sh)"
+mapfile -t debs <<<"$built"
 [ ${#debs[@]} -eq 2 ] || { echo "expected two packages, got: ${debs[*]}" >&2; exit 1; }
 
 # lintian: no error or warning but those the packages override

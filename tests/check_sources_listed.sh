@@ -7,6 +7,7 @@ src="${1:-$(dirname "$0")/../src}"
 list="$src/sources.cmake"
 
 status=0
+# shellcheck disable=SC2016 # the literal ${CMAKE_CURRENT_LIST_DIR}
 listed="$(grep -o '\${CMAKE_CURRENT_LIST_DIR}/[^ )]*\.cpp' "$list" | sed 's|^[^/]*/||' | sort)"
 present="$(cd "$src" && find . -name '*.cpp' | sed 's|^\./||' | sort)"
 while IFS= read -r file; do

@@ -28,6 +28,7 @@ while IFS= read -r file; do
   [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
   run_paths="$(readelf -d "$file" | sed -n 's/.*(R[UN]*PATH).*\[\(.*\)\]/\1/p' | tr ':' ' ')"
   for entry in $run_paths; do
+    # shellcheck disable=SC2016 # the literal $ORIGIN
     case "$entry" in
       '$ORIGIN' | '$ORIGIN/'*) ;;
       *) fail "${file#"$prefix"/} has the run path $entry" ;;
