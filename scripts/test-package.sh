@@ -2,7 +2,8 @@
 # CI: builds the Debian packages (scripts/package.sh), checks them with
 # lintian, installs them with dpkg -i, runs the installed torin-host (its
 # built-in example) and torin-log with an empty environment, builds a host
-# project against the installed torin-log-dev, and removes both packages.
+# project and the plug-in alone against the installed torin-log-dev, and
+# removes both packages.
 # Needs root, or sudo, for dpkg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,19 +25,29 @@ lintian --fail-on error,warning "${suppressed[@]}" "${debs[@]}"
 echo "lintian: clean"
 
 work="$(mktemp -d)"
-example_dir=""
 remove() {
   "${sudo_cmd[@]}" dpkg --purge torin-log-dev torin-log >/dev/null 2>&1 || true
-  rm -rf "$work" ${example_dir:+"$example_dir"}
+  if [ -f "$work/examples" ]; then xargs -d '\n' rm -rf <"$work/examples"; fi
+  rm -rf "$work"
 }
 trap remove EXIT
 "${sudo_cmd[@]}" dpkg -i "${debs[@]}"
 
-output="$(cd "$work" && env -i /usr/bin/torin-host 2>&1)" || { echo "$output" >&2; exit 1; }
-example_dir="$(sed -n 's/^working directory: //p' <<<"$output")"
-grep '^plug-in: ' <<<"$output"
-grep -qx 'configure "pub": 1' <<<"$output" || { echo "$output" >&2; exit 1; }
-echo "torin-host: the example ran"
+# The installed torin-host's example, with no environment; prints the plug-in
+# it loaded. Arguments go to torin-host; the example's directories are listed
+# in $work/examples for the clean-up.
+run_example() {
+  local output
+  output="$(cd "$work" && env -i /usr/bin/torin-host "$@" 2>&1)" || { echo "$output" >&2; return 1; }
+  sed -n 's/^working directory: //p' <<<"$output" >>"$work/examples"
+  grep -qx 'configure "pub": 1' <<<"$output" || { echo "$output" >&2; return 1; }
+  sed -n 's/^plug-in: //p' <<<"$output"
+}
+plugin="$(run_example)"
+libdir="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+[ "$plugin" = "/usr/bin/..${libdir#/usr}/torin_log/libtorin_log.so" ] ||
+  { echo "torin-host loaded $plugin" >&2; exit 1; }
+echo "torin-host: the example ran with $plugin"
 
 help="$(env -i /usr/bin/torin-log --help)"
 if grep -q -- '--version' <<<"$help"; then
@@ -49,6 +60,16 @@ fi
 cmake -S tests/end_to_end/install_consumer -B "$work/build" >/dev/null
 cmake --build "$work/build" >/dev/null
 (cd "$work" && env -i "$work/build/consumer")
+
+# A packager's build: the plug-in alone, against the framework's installed
+# package (torin-log-dev's torin_framework), without stand-ins, tools or
+# tests; the installed torin-host runs its example with it.
+cmake -S . -B "$work/plugin" -DBUILD_TESTING=OFF -DTORIN_BUILD_TOOLS=OFF \
+  -DTORIN_BUILD_STAND_INS=OFF >/dev/null
+cmake --build "$work/plugin" -j "$(nproc)" --target torin_log >/dev/null
+plugin="$(run_example --plugin "$work/plugin/libtorin_log.so")"
+[ "$plugin" = "$work/plugin/libtorin_log.so" ] || { echo "torin-host loaded $plugin" >&2; exit 1; }
+echo "torin-host: the example ran with the plug-in built against the installed framework"
 
 "${sudo_cmd[@]}" dpkg --purge torin-log-dev torin-log
 if [ -e /usr/bin/torin-host ] || [ -d /usr/share/torin_log ]; then
