@@ -4,6 +4,10 @@ set(TORIN_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sourc
 if(NOT EXISTS ${TORIN_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
   message(FATAL_ERROR "GoogleTest sources not found in ${TORIN_GOOGLETEST_SOURCE_DIR} (Debian: googletest)")
 endif()
+# SYSTEM keeps GoogleTest's headers out of the warnings (-Werror).
+if(CMAKE_VERSION VERSION_LESS 3.25)
+  message(FATAL_ERROR "Building GoogleTest for the target needs CMake 3.25 (add_subdirectory SYSTEM)")
+endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TORIN_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)

@@ -12,6 +12,8 @@
 #   bench    Google Benchmark, spdlog (the peer measured against), valgrind,
 #            strace (write calls per record)
 #   fuzz     clang 14 and its libFuzzer run-time
+#   package  what scripts/package.sh and scripts/test-package.sh use besides
+#            build: dpkg-shlibdeps (dpkg-dev), file, lintian
 #   windows  the MinGW-w64 cross-compiler (posix threads), the GoogleTest
 #            sources to build for the target, Wine to run the tests
 set -euo pipefail
@@ -22,9 +24,10 @@ packages_of() {
     test) echo libgtest-dev libgmock-dev strace binutils ;;
     bench) echo libbenchmark-dev libspdlog-dev valgrind strace ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
+    package) echo dpkg-dev file lintian ;;
     windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 ;;
     *)
-      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, windows)" >&2
+      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, package, windows)" >&2
       return 1
       ;;
   esac

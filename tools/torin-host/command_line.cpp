@@ -69,7 +69,8 @@ Usage:
   torin-host --help
 
 Options:
-  --plugin LIB    the plug-in library (default: the one beside the program)
+  --plugin LIB    the plug-in library (default: the one beside the program,
+                  else the one installed with it, in lib/torin_log/)
   --config FILE   the host configuration, an XML file holding a "plugin" and
                   a "pub" element (see examples/host-config.xml)
   --no-start      sends no start notification at start-up; the script's

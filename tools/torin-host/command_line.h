@@ -9,7 +9,7 @@ namespace torin_host {
 
 struct HostOptions {
     bool help = false;
-    std::string plugin;  // empty: the plug-in beside the program
+    std::string plugin;  // empty: DefaultPluginPath()
     std::string config;  // empty: the built-in example run
     std::string script;  // empty or "-": standard input
     bool send_start = true;

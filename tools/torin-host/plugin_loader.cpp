@@ -1,5 +1,8 @@
 #include "plugin_loader.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "host_platform.h"
 #include "torin/log_types.h"
 
@@ -19,7 +22,11 @@ Interface* Query(IKnown* object, const char* id) {
 }  // namespace
 
 std::string DefaultPluginPath() {
-    return ProgramDirectory() + TORIN_DEFAULT_PLUGIN_NAME;
+    const std::string program_directory = ProgramDirectory();
+    const std::string beside = program_directory + TORIN_DEFAULT_PLUGIN_NAME;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) return beside;
+    return program_directory + TORIN_INSTALLED_PLUGIN_DIRECTORY + TORIN_DEFAULT_PLUGIN_NAME;
 }
 
 bool LoadLogPlugin(const std::string& path, LogPlugin* plugin, std::string* error) {

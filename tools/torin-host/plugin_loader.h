@@ -32,7 +32,8 @@ struct LogPlugin {
 // description, the service object or one of its interfaces).
 bool LoadLogPlugin(const std::string& path, LogPlugin* plugin, std::string* error);
 
-// The plug-in beside the program, as a host installs it.
+// The plug-in beside the program (the build tree, and Windows), else the one
+// in the plug-in's directory of the installed tree (lib/torin_log/).
 std::string DefaultPluginPath();
 
 // One line per service description.
