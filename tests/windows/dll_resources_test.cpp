@@ -62,7 +62,7 @@ TEST_F(MessageFile, DescribesEveryEntryTheServiceReports) {
     };
     const std::vector<Case> cases = {
         {"a failed open", TORIN_LOG_EVENT_ERROR,
-         "[4242]open file[C:\\app\\log\\2027-01-02-cvserver.log] failed, return=3\n\n"},
+         "[4242]open file[C:\\app\\log\\App-Svr-1-7_3.log] failed, return=3\n\n"},
         {"an information entry", TORIN_LOG_EVENT_INFORMATION, "[4242]information entry\n"},
         // Percent signs in a path are the message's, not the table's.
         {"a message with insert marks", TORIN_LOG_EVENT_ERROR,
