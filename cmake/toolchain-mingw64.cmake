@@ -13,6 +13,9 @@ set(TORIN_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${TORIN_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TORIN_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TORIN_MINGW_TRIPLET}-windres)
+# windres preprocesses with the compiler above rather than whichever
+# ${TORIN_MINGW_TRIPLET}-gcc the system's alternatives name.
+set(CMAKE_RC_FLAGS_INIT "--preprocessor=${CMAKE_C_COMPILER} --preprocessor-arg=-E --preprocessor-arg=-xc-header --preprocessor-arg=-DRC_INVOKED")
 
 # Libraries and headers come from the MinGW-w64 tree only; build tools from
 # the build machine.

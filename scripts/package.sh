@@ -1,28 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian packages torin-log and torin-log-dev from this tree with
-# Debian's compiler and linker flags (dpkg-buildflags: hardening), installed
-# under /usr, without the tests. Prints the paths of the .deb files.
+# Makes a package of the project for one platform:
 #
-#   scripts/package.sh [BUILD_DIR]     # default build/package
+#   scripts/package.sh [deb] [BUILD_DIR]     # the Debian packages torin-log and torin-log-dev
+#   scripts/package.sh windows [BUILD_DIR]   # the Windows DLLs, torin-host.exe, headers and docs as a zip
+#
+# Each kind is made by a script of its own beside this one; the packages'
+# paths are printed on standard output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/package}"
 
-scripts/setup.sh build package >&2
-# Every hardening feature, bindnow included.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-CPPFLAGS=""
-# CMAKE_BUILD_TYPE=None: the flags are dpkg-buildflags' alone (-g -O2 ...).
-# The stand-ins are the package's private libraries, beside the plug-in.
-libdir="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_INSTALL_LIBDIR="$libdir" -DTORIN_STAND_INS_INSTALL_DIR="$libdir/torin_log" \
-  -DBUILD_TESTING=OFF -DTORIN_BUILD_TESTS=OFF -DTORIN_DEBIAN_PACKAGE=ON >&2
-cmake --build "$build" -j "$(nproc)" >&2
-rm -rf "$build/packages"
-(cd "$build" && cpack -G DEB >&2)
-find "$build/packages" -maxdepth 1 -name '*.deb' | sort
+kind="${1:-deb}"
+case "$kind" in
+  deb) shift || true; exec scripts/package-deb.sh "$@" ;;
+  windows) shift; exec scripts/package-windows.sh "$@" ;;
+  -h | --help)
+    echo "usage: scripts/package.sh [deb|windows] [BUILD_DIR]"
+    ;;
+  *) exec scripts/package-deb.sh "$@" ;;
+esac

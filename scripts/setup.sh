@@ -14,8 +14,10 @@
 #   fuzz     clang 14 and its libFuzzer run-time
 #   package  what scripts/package.sh and scripts/test-package.sh use besides
 #            build: dpkg-shlibdeps (dpkg-dev), file, lintian
-#   windows  the MinGW-w64 cross-compiler (posix threads), the GoogleTest
-#            sources to build for the target, Wine to run the tests
+#   windows  the MinGW-w64 cross-compiler (posix threads) and its binutils
+#            (windmc and windres for the DLL's resources), the GoogleTest
+#            sources to build for the target, Wine to run the tests, zip and
+#            unzip for the package
 set -euo pipefail
 
 packages_of() {
@@ -25,7 +27,7 @@ packages_of() {
     bench) echo libbenchmark-dev libspdlog-dev valgrind strace ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     package) echo dpkg-dev file lintian ;;
-    windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 ;;
+    windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip unzip ;;
     *)
       echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, package, windows)" >&2
       return 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what the cross-build needs, cross-builds the windows preset and
 # runs its tests under Wine, in a Wine prefix of its own that is removed
-# afterwards.
+# afterwards; then makes the Windows zip from the same build and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -31,3 +31,7 @@ trap cleanup EXIT
 "$wineserver" -p
 "$wine64" wineboot -i >/dev/null 2>&1
 ctest --preset windows -j "$jobs"
+
+# The zip a user unpacks, made from this build.
+package="$(scripts/package.sh windows build/windows)"
+tests/windows/check_package.sh "$package" "$wine64" build/windows/bin/dll_resources_test.exe

@@ -1,7 +1,9 @@
 # Runs the event log probe under Wine with the event log trace on and checks
 # what Wine's advapi32 received from ReportEventA: the event type, category 0,
-# event id 0, no user SID, two insertion strings (the source name, then the
-# message), no binary data, and nothing while a test sink observes.
+# the event identifier of the DLL's message table (event_messages.mc: 1 with
+# the error severity, 2 with the informational one), no user SID, two
+# insertion strings (the source name, then the message), no binary data, and
+# nothing while a test sink observes.
 #
 # cmake -DEMULATOR=<wine64> -DPROBE=<event_log_probe.exe> -P check_event_log.cmake
 if(NOT EMULATOR)
@@ -37,12 +39,12 @@ endfunction()
 
 expect_in_order("the error entry"
   "RegisterEventSourceA \\((NULL|\\(null\\)),\"cvserver\"\\)"
-  "ReportEventA \\(${any_pointer},0x0001,0x0000,0x00000000,${null_pointer},0x0002,0x00000000,${any_pointer},${null_pointer}\\)"
+  "ReportEventA \\(${any_pointer},0x0001,0x0000,0xc0000001,${null_pointer},0x0002,0x00000000,${any_pointer},${null_pointer}\\)"
   "err:eventlog:ReportEventW L\"cvserver\"\n"
   "err:eventlog:ReportEventW L\"\\[${pid}\\]open file\\[C:\\\\\\\\app\\\\\\\\log\\\\\\\\x.log\\] failed, return=3\\\\n\\\\n\"\n"
   "DeregisterEventSource")
 expect_in_order("the information entry"
-  "ReportEventA \\(${any_pointer},0x0004,0x0000,0x00000000,${null_pointer},0x0002,0x00000000,${any_pointer},${null_pointer}\\)"
+  "ReportEventA \\(${any_pointer},0x0004,0x0000,0x40000002,${null_pointer},0x0002,0x00000000,${any_pointer},${null_pointer}\\)"
   "eventlog:ReportEventW L\"cvserver\"\n"
   "eventlog:ReportEventW L\"information entry\"\n")
 if(trace MATCHES "observed only")
