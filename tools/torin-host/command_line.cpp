@@ -10,6 +10,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             options->help = true;
+        } else if (argument == "--version") {
+            options->version = true;
         } else if (argument == "--no-start") {
             options->send_start = false;
         } else if (argument == "--plugin" || argument == "--config") {
@@ -29,7 +31,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             script_given = true;
         }
     }
-    if (options->help) return true;
+    if (options->help || options->version) return true;
     if (options->config.empty() && (script_given || !options->send_start)) {
         *error = std::string(script_given ? "a script" : "--no-start") +
                  " needs --config FILE (torin-host alone runs the built-in example)";
@@ -54,7 +56,7 @@ Usage:
   torin-host [--plugin LIB] [--no-start] --config FILE [SCRIPT | -]
       Runs SCRIPT (standard input when SCRIPT is - or absent) in the current
       directory; the log files go to its log/ directory.
-  torin-host --help
+  torin-host --help | --version
 
 Options:
   --plugin LIB    the plug-in library (default: the one beside the program)
@@ -62,6 +64,7 @@ Options:
                   a "pub" element (see examples/host-config.xml)
   --no-start      sends no start notification at start-up; the script's
                   "start" command sends it
+  --version       prints the program's version
 
 Scripts hold one command a line. Words are split as a shell splits them:
 'single quotes', "double quotes", $'escapes\n', a backslash before a
