@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -281,6 +282,7 @@ int RunShow(const ErrorQuery& query) {
     PacketFiles packets;
     uint64_t shown = 0, done = 0;
     for (const LogFileEntry& file : files) {
+        if (!std::cout) break;  // standard output failed: nothing more is shown
         ReadOnlyLogFile log;
         std::vector<uint64_t> matches;
         uint64_t count = 0;
@@ -316,16 +318,18 @@ int RunShow(const ErrorQuery& query) {
                 }
                 PrintJsonLine(std::cout, value);
             } else {
-                std::cout << file.path << ":" << offset << "\n";
-                PrintSysErrorText(std::cout, *record);
+                std::ostringstream text;
+                text << file.path << ":" << offset << "\n" << SysErrorText(*record);
                 if (packet_out.is_open()) {
-                    std::cout << "ReqPack:    " << packet.size() << " bytes at offset "
-                              << packet_out_offset << " of " << query.packet_out << "\n";
+                    text << "ReqPack:    " << packet.size() << " bytes at offset "
+                         << packet_out_offset << " of " << query.packet_out << "\n";
                 } else {
-                    std::cout << "ReqPack:    " << Hex(packet) << "\n";
+                    text << "ReqPack:    " << Hex(packet) << "\n";
                 }
-                std::cout << "\n";
+                text << "\n";
+                WriteText(std::cout, text.str(), query.raw);
             }
+            if (!std::cout) break;
             if (packet_out.is_open()) {
                 packet_out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
                 packet_out_offset += packet.size();
