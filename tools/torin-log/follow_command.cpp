@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -73,8 +74,17 @@ class Follower {
         LogFileEntry entry;
         torin_log::platform::FileIdentity identity;  // at the last listing
         uint64_t offset = 0;
+        // The last bytes before `offset`: a file cut and written again past
+        // that offset no longer holds them.
+        std::string before_offset;
         std::unique_ptr<ReadOnlyLogFile> log;  // open while it may grow
     };
+
+    static std::string BytesBefore(const ReadOnlyLogFile& log, uint64_t offset) {
+        std::string bytes(static_cast<size_t>(std::min<uint64_t>(offset, 32)), '\0');
+        bytes.resize(log.file().ReadAt(offset - bytes.size(), bytes.data(), bytes.size()));
+        return bytes;
+    }
 
     static std::string SeriesOf(const std::string& name) {
         std::optional<PieceName> piece = ReadPieceName(name);
@@ -202,9 +212,14 @@ class Follower {
         }
         if (file.log->Refresh()) {
             const uint64_t size = file.log->size();
-            if (size < file.offset) {
-                ReportGap(file.entry.path + ": cut from " + std::to_string(file.offset) + " to " +
-                              std::to_string(size) + " bytes; read again from its start",
+            // A file taken up at its end: what lies before is known from now.
+            if (file.before_offset.empty() && file.offset > 0 && size >= file.offset)
+                file.before_offset = BytesBefore(*file.log, file.offset);
+            if (size < file.offset || (file.offset > 0 && size > file.offset &&
+                                       BytesBefore(*file.log, file.offset) != file.before_offset)) {
+                ReportGap(file.entry.path + ": cut (to " + std::to_string(size) +
+                              " bytes now) after it was read to offset " +
+                              std::to_string(file.offset) + "; read again from its start",
                           {{"reason", "file_shrank"},
                            {"file", file.entry.name},
                            {"offset", file.offset},
@@ -217,6 +232,7 @@ class Follower {
                 printer.set_resume(file.offset);
                 WalkLogFile(file.entry, *file.log, file.offset, printer, diagnostics_);
                 file.offset = printer.resume();
+                file.before_offset = BytesBefore(*file.log, file.offset);
             }
             file.entry.size = size;
         }
