@@ -56,15 +56,21 @@ class Follower {
         if (change.relist) Relist(first);
         for (FollowedFile& file : retired_) Read(file, false);
         retired_.clear();
-        std::vector<std::string> names;
-        for (const auto& [name, file] : files_) names.push_back(name);
-        const std::vector<size_t> order = WritingOrder(names);
-        std::map<std::string, std::string> newest;  // per series, or per kind of dated names
-        for (size_t i : order) newest[SeriesOf(names[i])] = names[i];
-        for (size_t i : order) {
-            FollowedFile& file = files_[names[i]];
-            const bool is_newest = newest[SeriesOf(names[i])] == names[i];
-            if (change.relist || change.modified.count(names[i]) != 0) Read(file, is_newest);
+        // All files after a listing, else those written to, in writing order.
+        std::vector<FollowedFile*> read;
+        if (change.relist) {
+            for (const std::string& name : order_) read.push_back(&files_[name]);
+        } else {
+            for (const std::string& name : change.modified) {
+                auto found = files_.find(name);
+                if (found != files_.end()) read.push_back(&found->second);
+            }
+            std::sort(read.begin(), read.end(), [](const FollowedFile* a, const FollowedFile* b) {
+                return a->position < b->position;
+            });
+        }
+        for (FollowedFile* file : read) {
+            Read(*file, file->newest);
             if (!std::cout) return;
         }
     }
@@ -78,6 +84,8 @@ class Follower {
         // that offset no longer holds them.
         std::string before_offset;
         std::unique_ptr<ReadOnlyLogFile> log;  // open while it may grow
+        size_t position = 0;                   // in the writing order of the files listed
+        bool newest = false;                   // of its series (or kind of dated names): kept open
     };
 
     static std::string BytesBefore(const ReadOnlyLogFile& log, uint64_t offset) {
@@ -136,6 +144,17 @@ class Follower {
         for (auto& [name, file] : files_) Retire(std::move(file));
         files_ = std::move(listed);
         ReportSkippedPieces(new_names);
+        order_.clear();
+        for (const auto& [name, file] : files_) order_.push_back(name);
+        std::vector<std::string> names = order_;
+        std::map<std::string, std::string> newest;
+        size_t position = 0;
+        for (size_t i : WritingOrder(names)) {
+            order_[position] = names[i];
+            files_[names[i]].position = position++;
+            newest[SeriesOf(names[i])] = names[i];
+        }
+        for (auto& [name, file] : files_) file.newest = newest[SeriesOf(name)] == name;
     }
 
     // A file no longer under its name.
@@ -246,6 +265,7 @@ class Follower {
     std::map<std::string, FollowedFile> files_;
     std::vector<FollowedFile> retired_;
     std::map<std::string, uint32_t> newest_piece_;  // per series
+    std::vector<std::string> order_;                // the names of files_ in writing order
 };
 
 }  // namespace
