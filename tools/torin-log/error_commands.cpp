@@ -278,7 +278,8 @@ int RunShow(const ErrorQuery& query) {
             return kExitError;
         }
     }
-    Progress progress(TotalSize(files));
+    // Each file twice: its walk, then the records shown (the longer part).
+    Progress progress(TotalSize(files), 2);
     PacketFiles packets;
     uint64_t shown = 0, done = 0;
     for (const LogFileEntry& file : files) {
@@ -286,7 +287,9 @@ int RunShow(const ErrorQuery& query) {
         ReadOnlyLogFile log;
         std::vector<uint64_t> matches;
         uint64_t count = 0;
-        bool scanned = ScanFile(file, log, query, diagnostics, progress, done, &count, &matches);
+        bool scanned =
+            ScanFile(file, log, query, diagnostics, progress, 2 * done, &count, &matches);
+        const uint64_t shown_from = 2 * done + file.size;
         done += file.size;
         if (!scanned) continue;
         torin_log::CErrorLogReader reader;
@@ -305,8 +308,8 @@ int RunShow(const ErrorQuery& query) {
             }
             std::string packet =
                 packets.Read(PacketPath(file.path, reader.packet_file_name()), *record);
-            ++shown;
-            ClearProgressLine();
+            if (++shown % 256 == 0) progress.Update(shown_from + offset);
+            ClearProgressLineBeforeOutput();
             if (query.json) {
                 nlohmann::ordered_json value{{"file", file.path}, {"offset", offset}};
                 value.update(SysErrorJson(*record));
