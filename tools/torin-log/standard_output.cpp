@@ -60,9 +60,9 @@ DescriptorBuffer* installed = nullptr;
 }  // namespace
 
 void InstallStandardOutput() {
-    static DescriptorBuffer buffer;
-    installed = &buffer;
-    std::cout.rdbuf(&buffer);
+    // Never destroyed: std::cout is flushed after the static objects are.
+    installed = new DescriptorBuffer;
+    std::cout.rdbuf(installed);
 }
 
 bool StandardOutputFailed() {
