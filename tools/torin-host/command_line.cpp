@@ -12,6 +12,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             options->help = true;
         } else if (argument == "--check") {
             options->check = true;
+        } else if (argument == "--version") {
+            options->version = true;
         } else if (argument == "--no-start") {
             options->send_start = false;
         } else if (argument == "--plugin" || argument == "--config") {
@@ -31,7 +33,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             script_given = true;
         }
     }
-    if (options->help) return true;
+    if (options->help || options->version) return true;
     if (options->check && (script_given || !options->send_start)) {
         *error = "--check takes only --config FILE";
         return false;
@@ -66,7 +68,7 @@ Usage:
       catalogue its cfgfile names from the current directory, as the service
       would, and reports each mistake in one line with its line number.
       Exit status 0 clean, 1 warnings, 2 a file the service cannot use.
-  torin-host --help
+  torin-host --help | --version
 
 Options:
   --plugin LIB    the plug-in library (default: the one beside the program,
@@ -75,6 +77,8 @@ Options:
                   a "pub" element (see examples/host-config.xml)
   --no-start      sends no start notification at start-up; the script's
                   "start" command sends it
+  --check         checks the configuration and its catalogue, runs nothing
+  --version       prints the program's version
 
 Scripts hold one command a line. Words are split as a shell splits them:
 'single quotes', "double quotes", $'escapes\n', a backslash before a

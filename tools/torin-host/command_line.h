@@ -9,6 +9,7 @@ namespace torin_host {
 
 struct HostOptions {
     bool help = false;
+    bool version = false;
     std::string plugin;  // empty: DefaultPluginPath()
     std::string config;  // empty: the built-in example run
     std::string script;  // empty or "-": standard input

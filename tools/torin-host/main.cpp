@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::cerr << "torin-host: " << error << " (see torin-host --help)\n";
         return kExitUnusable;
     }
+    if (options.version) {
+        std::cout << "torin-host " TORIN_VERSION "\n";
+        return kExitOk;
+    }
     if (options.help) {
         PrintUsage(std::cout);
         return kExitOk;

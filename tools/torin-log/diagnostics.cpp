@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "progress.h"
+#include "visible_text.h"
 
 namespace torin_log_tool {
 
@@ -13,7 +14,8 @@ void Diagnostics::Error(const std::string& message) {
         return;
     }
     ClearProgressLine();
-    std::cerr << "torin-log: " << message << "\n" << std::flush;
+    // One line, whatever a file name or a record holds.
+    std::cerr << "torin-log: " << VisibleText(message, LineFeeds::kShown) << "\n" << std::flush;
 }
 
 void Diagnostics::Damaged(const std::string& path, uint64_t offset, const std::string& what) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -277,14 +278,18 @@ int RunShow(const ErrorQuery& query) {
             return kExitError;
         }
     }
-    Progress progress(TotalSize(files));
+    // Each file twice: its walk, then the records shown (the longer part).
+    Progress progress(TotalSize(files), 2);
     PacketFiles packets;
     uint64_t shown = 0, done = 0;
     for (const LogFileEntry& file : files) {
+        if (!std::cout) break;  // standard output failed: nothing more is shown
         ReadOnlyLogFile log;
         std::vector<uint64_t> matches;
         uint64_t count = 0;
-        bool scanned = ScanFile(file, log, query, diagnostics, progress, done, &count, &matches);
+        bool scanned =
+            ScanFile(file, log, query, diagnostics, progress, 2 * done, &count, &matches);
+        const uint64_t shown_from = 2 * done + file.size;
         done += file.size;
         if (!scanned) continue;
         torin_log::CErrorLogReader reader;
@@ -303,8 +308,8 @@ int RunShow(const ErrorQuery& query) {
             }
             std::string packet =
                 packets.Read(PacketPath(file.path, reader.packet_file_name()), *record);
-            ++shown;
-            ClearProgressLine();
+            if (++shown % 256 == 0) progress.Update(shown_from + offset);
+            ClearProgressLineBeforeOutput();
             if (query.json) {
                 nlohmann::ordered_json value{{"file", file.path}, {"offset", offset}};
                 value.update(SysErrorJson(*record));
@@ -316,16 +321,18 @@ int RunShow(const ErrorQuery& query) {
                 }
                 PrintJsonLine(std::cout, value);
             } else {
-                std::cout << file.path << ":" << offset << "\n";
-                PrintSysErrorText(std::cout, *record);
+                std::ostringstream text;
+                text << file.path << ":" << offset << "\n" << SysErrorText(*record);
                 if (packet_out.is_open()) {
-                    std::cout << "ReqPack:    " << packet.size() << " bytes at offset "
-                              << packet_out_offset << " of " << query.packet_out << "\n";
+                    text << "ReqPack:    " << packet.size() << " bytes at offset "
+                         << packet_out_offset << " of " << query.packet_out << "\n";
                 } else {
-                    std::cout << "ReqPack:    " << Hex(packet) << "\n";
+                    text << "ReqPack:    " << Hex(packet) << "\n";
                 }
-                std::cout << "\n";
+                text << "\n";
+                WriteText(std::cout, text.str(), query.raw);
             }
+            if (!std::cout) break;
             if (packet_out.is_open()) {
                 packet_out.write(packet.data(), static_cast<std::streamsize>(packet.size()));
                 packet_out_offset += packet.size();

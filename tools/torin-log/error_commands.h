@@ -17,6 +17,7 @@ struct ErrorQuery {
     int32_t sys_err_no = 0;   // "System errno"
     std::vector<std::string> operands;
     bool json = false;
+    bool raw = false;        // text output byte for byte (see VisibleText)
     std::string packet_out;  // show: packets to this file instead of hex
 };
 

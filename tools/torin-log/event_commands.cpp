@@ -49,12 +49,13 @@ class EventLogScan : public LogFileScan {
                     value.update(EventJson(classified.event));
                     PrintJsonLine(std::cout, value);
                 } else {
-                    std::cout << file_.path << ":" << record.start << "\n";
-                    PrintEventText(std::cout, classified.event);
-                    std::cout << "\n";
+                    WriteText(std::cout,
+                              file_.path + ":" + std::to_string(record.start) + "\n" +
+                                  EventText(classified.event) + "\n",
+                              query_.raw);
                 }
             }
-            return true;
+            return static_cast<bool>(std::cout);
         }
         if (visited_ == 1 && classified.kind != RecordKind::kDamaged) {
             diagnostics_.Error(file_.path + ": not a main log (it holds " +
@@ -100,14 +101,26 @@ std::optional<int32_t> ReadLevel(const std::string& text) {
 std::optional<int64_t> ReadTime(const std::string& text) {
     torin_log::RecordTime time{};
     char separator = ' ';
-    char rest = '\0';
-    int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &time.year, &time.month,
-                             &time.day, &separator, &time.hour, &time.minute, &time.second, &rest);
-    bool whole = (fields == 3 && text.size() == 10) ||
-                 ((fields == 6 || fields == 7) && (separator == ' ' || separator == 'T'));
-    if (!whole || time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 ||
-        time.hour < 0 || time.hour > 24 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
-        time.second > 60) {
+    int date_end = 0, minute_end = 0, second_end = 0;
+    const char* c = text.c_str();
+    // Each form read to the end of the text, nothing after it.
+    bool whole =
+        std::sscanf(c, "%4d-%2d-%2d%n", &time.year, &time.month, &time.day, &date_end) == 3 &&
+        static_cast<size_t>(date_end) == text.size();
+    if (!whole) {
+        whole = std::sscanf(c, "%4d-%2d-%2d%c%2d:%2d%n", &time.year, &time.month, &time.day,
+                            &separator, &time.hour, &time.minute, &minute_end) == 6 &&
+                (static_cast<size_t>(minute_end) == text.size() ||
+                 (std::sscanf(c + minute_end, ":%2d%n", &time.second, &second_end) == 1 &&
+                  static_cast<size_t>(minute_end + second_end) == text.size())) &&
+                (separator == ' ' || separator == 'T');
+    }
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
+    if (!whole || time.year < 1 || time.month < 1 || time.month > 12 || time.day < 1 ||
+        time.day > kDays[time.month - 1] + (time.month == 2 && leap ? 1 : 0) || time.hour < 0 ||
+        time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+        time.second > 59) {
         return std::nullopt;
     }
     return torin_log::RecordSeconds(time);
@@ -120,6 +133,7 @@ int RunEvents(const EventQuery& query) {
     Progress progress(TotalSize(files));
     uint64_t shown = 0, done = 0;
     for (const LogFileEntry& file : files) {
+        if (!std::cout) break;  // standard output failed: nothing more is shown
         EventLogScan scan(file, query, diagnostics, progress, done);
         WalkLogFile(file, scan, diagnostics);
         shown += scan.shown();

@@ -19,6 +19,7 @@ struct EventQuery {
     std::optional<int64_t> until;  // records before
     std::vector<std::string> operands;
     bool json = false;
+    bool raw = false;  // text output byte for byte (see VisibleText)
 };
 
 // A level by its name as records show it (any case) or its number 0 to 6.

@@ -57,7 +57,8 @@ bool WrittenBefore(const std::string& left, const std::string& right) {
 }
 
 bool ListLogDirectory(const std::string& directory, const std::vector<int>& kinds,
-                      std::vector<LogFileEntry>* files, Diagnostics& diagnostics) {
+                      std::vector<LogFileEntry>* files, Diagnostics& diagnostics,
+                      bool report_empty) {
     std::error_code failure;
     if (!fs::is_directory(directory, failure)) {
         diagnostics.Error(directory + ": no such directory");
@@ -82,6 +83,12 @@ bool ListLogDirectory(const std::string& directory, const std::vector<int>& kind
     std::sort(found.begin(), found.end(), [](const LogFileEntry& a, const LogFileEntry& b) {
         return WrittenBefore(a.name, b.name);
     });
+    if (found.empty() && report_empty) {
+        diagnostics.Error(directory + ": holds no " +
+                          (kinds.size() == 1 ? std::string(torin_log::FileExtension(kinds[0]))
+                                             : std::string("log")) +
+                          " files");
+    }
     files->insert(files->end(), found.begin(), found.end());
     return true;
 }

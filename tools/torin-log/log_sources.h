@@ -34,9 +34,11 @@ struct LogFileEntry {
 bool WrittenBefore(const std::string& left, const std::string& right);
 
 // The files of `directory` of the kinds in `kinds`, in written order. False
-// (reported) when it is no directory.
+// (reported) when it is no directory; a directory without any such file is
+// reported ("holds no .biz files") when `report_empty`.
 bool ListLogDirectory(const std::string& directory, const std::vector<int>& kinds,
-                      std::vector<LogFileEntry>* files, Diagnostics& diagnostics);
+                      std::vector<LogFileEntry>* files, Diagnostics& diagnostics,
+                      bool report_empty = true);
 
 // Each operand a directory (its files of `kinds`) or a file (taken whatever
 // its name); none means the directory "log" of the working directory, where
@@ -56,6 +58,7 @@ class ReadOnlyLogFile {
     bool Refresh();
     const torin_log::platform::ReadOnlyFile& file() const { return *file_; }
     uint64_t size() const { return identity_.size; }
+    const torin_log::platform::FileIdentity& identity() const { return identity_; }
     // The file up to that size, for the error-log reader.
     torin_log::ErrorLogSnapshot Snapshot() const;
 

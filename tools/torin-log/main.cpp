@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "command_suggestion.h"
 #include "diagnostics.h"
 #include "error_commands.h"
 #include "event_commands.h"
 #include "follow_command.h"
+#include "standard_output.h"
 #include "stats_command.h"
 
 namespace {
@@ -22,12 +24,45 @@ void AddErrorKeys(CLI::App* command, ErrorQuery* query) {
                         "log directories (their .biz files) or files; default: log");
 }
 
+void AddRawFlag(CLI::App* command, bool* raw) {
+    command->add_flag("--raw", *raw,
+                      "texts byte for byte; otherwise control characters show as \\x1b, \\r");
+}
+
+// A first word that is no command: "did you mean", in one line.
+bool ReportUnknownCommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return false;
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    const std::string typed = argv[1];
+    if (std::find(names.begin(), names.end(), typed) != names.end()) return false;
+    std::vector<std::string> near = SuggestCommands(typed, names);
+    std::string message = "no command \"" + typed + "\"";
+    if (!near.empty()) {
+        message += "; did you mean";
+        for (size_t i = 0; i < near.size(); ++i) message += (i == 0 ? " " : " or ") + near[i];
+        message += "?";
+    } else {
+        message += " (commands: " + CLI::detail::join(names, ", ") + ")";
+    }
+    Diagnostics().Error(message);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStandardOutput();
     CLI::App app{
         "torin-log: count, show, follow and sum up the records of torin_log files.\n"
         "Exit status: 0 records found, 1 none, 2 an error (reported on standard error)."};
+    // Set before the commands are added: they take it over.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        std::string what = error.what();
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        return "torin-log: " + what + " (see torin-log --help)\n";
+    });
+    app.set_version_flag("--version", "torin-log " TORIN_VERSION);
     app.require_subcommand(1);
 
     ErrorQuery count_query;
@@ -39,6 +74,7 @@ int main(int argc, char** argv) {
     CLI::App* show = app.add_subcommand(
         "show", "Shows the matching system error records as \"GetLogByIndex\" answers them");
     AddErrorKeys(show, &show_query);
+    AddRawFlag(show, &show_query.raw);
     show->add_option("--packet-out", show_query.packet_out,
                      "write the packets one after another to this file instead of in hex");
 
@@ -47,11 +83,14 @@ int main(int argc, char** argv) {
     std::string since, until;
     int32_t id = 0;
     CLI::App* events = app.add_subcommand("events", "Shows the event records of .log files");
-    events->add_option("--level", levels, "a level by name or number 0-6 (repeat for several)");
+    // One value a --level: the paths after it stay paths.
+    events->add_option("--level", levels, "a level by name or number 0-6 (repeat for several)")
+        ->allow_extra_args(false);
     CLI::Option* id_option = events->add_option("--id", id, "the event number");
     events->add_option("--since", since, "records at or after YYYY-MM-DD[ hh:mm[:ss]]");
     events->add_option("--until", until, "records before YYYY-MM-DD[ hh:mm[:ss]]");
     events->add_flag("--json", event_query.json, "one JSON object per line");
+    AddRawFlag(events, &event_query.raw);
     events->add_option("paths", event_query.operands,
                        "log directories (their .log files) or files; default: log");
 
@@ -59,13 +98,16 @@ int main(int argc, char** argv) {
     CLI::App* follow = app.add_subcommand(
         "follow", "Prints records as they are written, across rollovers, until interrupted");
     follow->add_flag("--json", follow_options.json, "one JSON object per line");
+    AddRawFlag(follow, &follow_options.raw);
     follow->add_flag("--from-start", follow_options.from_start,
                      "print the records already in the files first");
     follow
         ->add_option("--interval", follow_options.interval_ms,
-                     "milliseconds between looks at the directory (default 100)")
+                     "milliseconds between looks at the directory where it cannot be watched "
+                     "(default 100)")
         ->check(CLI::Range(1, 60000));
-    follow->add_option("directory", follow_options.directory, "the log directory")->required();
+    follow->add_option("path", follow_options.path, "the log directory, or one log file")
+        ->required();
 
     StatsOptions stats_options;
     uint32_t piece_count = 0, max_file_size = 0;
@@ -80,17 +122,19 @@ int main(int argc, char** argv) {
         ->add_option("--rate-minutes", stats_options.rate_minutes,
                      "the write rate is taken over this many last minutes (default 60)")
         ->check(CLI::PositiveNumber);
-    stats->add_option("directory", stats_options.directory, "the log directory")->required();
+    stats->add_option("path", stats_options.path, "the log directory, or one log file")->required();
 
+    if (ReportUnknownCommand(app, argc, argv)) return kExitError;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);
-        return status == 0 ? 0 : kExitError;
+        return FinishStandardOutput(status == 0 ? 0 : kExitError);
     }
 
-    if (*count) return RunCount(count_query);
-    if (*show) return RunShow(show_query);
+    int status = kExitError;
+    if (*count) status = RunCount(count_query);
+    if (*show) status = RunShow(show_query);
     if (*events) {
         Diagnostics diagnostics;
         for (const std::string& level : levels) {
@@ -114,13 +158,13 @@ int main(int argc, char** argv) {
                 return kExitError;
             }
         }
-        return RunEvents(event_query);
+        status = RunEvents(event_query);
     }
-    if (*follow) return RunFollow(follow_options);
+    if (*follow) status = RunFollow(follow_options);
     if (*stats) {
         if (*piece_count_option) stats_options.piece_count = piece_count;
         if (*max_file_size_option) stats_options.max_file_size_mb = max_file_size;
-        return RunStats(stats_options);
+        status = RunStats(stats_options);
     }
-    return kExitError;
+    return FinishStandardOutput(status);
 }

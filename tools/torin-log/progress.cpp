@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 
 namespace torin_log_tool {
 
@@ -13,8 +14,9 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 
 }  // namespace
 
-Progress::Progress(uint64_t total_bytes)
-    : total_(total_bytes),
+Progress::Progress(uint64_t total_bytes, uint64_t passes)
+    : bytes_(total_bytes),
+      total_(total_bytes * passes),
       shown_(total_bytes >= kProgressThreshold && isatty(STDERR_FILENO) == 1),
       next_draw_(std::chrono::steady_clock::now()) {}
 
@@ -27,9 +29,11 @@ void Progress::Update(uint64_t done) {
     auto now = std::chrono::steady_clock::now();
     if (now < next_draw_) return;
     next_draw_ = now + kRedrawInterval;
+    // What was shown so far reaches the terminal first, above the line.
+    std::cout.flush();
     constexpr double kMiB = 1024.0 * 1024.0;
     std::fprintf(
-        stderr, "\rtorin-log: %.0f of %.0f MiB (%.0f%%)", done / kMiB, total_ / kMiB,
+        stderr, "\rtorin-log: %.0f MiB, %.0f%% done", static_cast<double>(bytes_) / kMiB,
         total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 0.0);
     std::fflush(stderr);
     line_on_terminal = true;
@@ -40,6 +44,11 @@ void ClearProgressLine() {
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     line_on_terminal = false;
+}
+
+void ClearProgressLineBeforeOutput() {
+    static const bool output_on_terminal = isatty(STDOUT_FILENO) == 1;
+    if (output_on_terminal) ClearProgressLine();
 }
 
 }  // namespace torin_log_tool

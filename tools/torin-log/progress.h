@@ -13,7 +13,9 @@ inline constexpr uint64_t kProgressThreshold = uint64_t{64} << 20;
 
 class Progress {
   public:
-    explicit Progress(uint64_t total_bytes);
+    // A walk over `total_bytes` in `passes` passes; Update counts from 0 to
+    // total_bytes * passes.
+    explicit Progress(uint64_t total_bytes, uint64_t passes = 1);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -22,6 +24,7 @@ class Progress {
     void Update(uint64_t done);
 
   private:
+    uint64_t bytes_;
     uint64_t total_;
     bool shown_;
     std::chrono::steady_clock::time_point next_draw_;
@@ -29,6 +32,8 @@ class Progress {
 
 // Clears a progress line that is on the terminal, before another message.
 void ClearProgressLine();
+// The same before a record is shown, when standard output is a terminal too.
+void ClearProgressLineBeforeOutput();
 
 }  // namespace torin_log_tool
 

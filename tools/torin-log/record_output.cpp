@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "terminal_text.h"
+#include "visible_text.h"
 
 namespace torin_log_tool {
 
@@ -86,7 +88,8 @@ nlohmann::ordered_json SysErrorJson(const torin_log::DetailRecord& record) {
                                   {"FunctionID", record.function_no}};
 }
 
-void PrintSysErrorText(std::ostream& out, const torin_log::DetailRecord& record) {
+std::string SysErrorText(const torin_log::DetailRecord& record) {
+    std::ostringstream out;
     out << "Time:       " << TimeOfLine(record.time_line) << "\n"
         << "BizErrno:   " << record.err_no << "\n"
         << "BizErrinfo: " << ShownText(record.err_info) << "\n"
@@ -94,6 +97,7 @@ void PrintSysErrorText(std::ostream& out, const torin_log::DetailRecord& record)
         << "SysErrinfo: " << ShownText(record.sys_err_info) << "\n"
         << "Location:   " << ShownText(record.location_text) << "\n"
         << "FunctionID: " << record.function_no << "\n";
+    return out.str();
 }
 
 nlohmann::ordered_json EventJson(const torin_log::EventRecord& event) {
@@ -115,14 +119,15 @@ nlohmann::ordered_json EventJson(const torin_log::EventRecord& event) {
                                   {"Message", ShownField(event.message, indent)}};
 }
 
-void PrintEventText(std::ostream& out, const torin_log::EventRecord& event) {
+std::string EventText(const torin_log::EventRecord& event) {
+    std::ostringstream out;
     const size_t indent = event.indent;
     out << "Time:        " << FormatTime(event.time) << "\n"
         << "ID:          " << event.id << "\n";
     if (event.form == torin_log::EventForm::kUndefined) {
         out << "Location:    " << Indented(ShownField(event.location, indent)) << "\n"
             << "(not in the catalogue)\n";
-        return;
+        return out.str();
     }
     out << "Level:       " << ShownField(event.level_name, indent) << "\n"
         << "Description: " << Indented(ShownField(event.description, indent)) << "\n"
@@ -131,6 +136,15 @@ void PrintEventText(std::ostream& out, const torin_log::EventRecord& event) {
         << "Effect:      " << Indented(ShownField(event.effect, indent)) << "\n"
         << "Strategy:    " << Indented(ShownField(event.strategy, indent)) << "\n"
         << "Message:     " << Indented(ShownField(event.message, indent)) << "\n";
+    return out.str();
+}
+
+void WriteText(std::ostream& out, const std::string& text, bool raw) {
+    if (raw) {
+        out << text;
+    } else {
+        out << VisibleText(text);
+    }
 }
 
 }  // namespace torin_log_tool

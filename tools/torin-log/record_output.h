@@ -34,13 +34,16 @@ void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value);
 // "BizErrinfo", "SysErrno", "SysErrinfo", "Location", "FunctionID" (the
 // packet is added by the caller).
 nlohmann::ordered_json SysErrorJson(const torin_log::DetailRecord& record);
-void PrintSysErrorText(std::ostream& out, const torin_log::DetailRecord& record);
+std::string SysErrorText(const torin_log::DetailRecord& record);
 
 // An event record: "Time", "ID", "Level" (its name), "Description",
 // "Module", "Location", "Effect", "Strategy", "Message"; the short form of an
 // undefined event has "Time", "ID", "Location" and "undefined": true.
 nlohmann::ordered_json EventJson(const torin_log::EventRecord& event);
-void PrintEventText(std::ostream& out, const torin_log::EventRecord& event);
+std::string EventText(const torin_log::EventRecord& event);
+
+// Text output: `text` as VisibleText shows it, or with `raw` byte for byte.
+void WriteText(std::ostream& out, const std::string& text, bool raw);
 
 }  // namespace torin_log_tool
 

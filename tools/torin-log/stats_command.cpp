@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "diagnostics.h"
 #include "files/file_name.h"
@@ -11,6 +12,7 @@
 #include "record_output.h"
 #include "records/level_names.h"
 #include "retention_estimate.h"
+#include "visible_text.h"
 
 namespace torin_log_tool {
 
@@ -97,8 +99,10 @@ void PrintRetention(std::ostream& out, const char* extension, const RetentionEst
         << (e.max_file_size_inferred ? " (read off the full pieces)" : "") << " bytes";
     if (e.window_seconds) {
         out << ", lasts " << DurationText(*e.window_seconds) << " at this rate";
-    } else {
+    } else if (!e.max_file_size) {
         out << ", lasts ? (give --max-file-size, or wait for a rollover)";
+    } else {
+        out << ", lasts ? (no write rate known for this kind)";
     }
     out << "\n";
 }
@@ -109,8 +113,8 @@ int RunStats(const StatsOptions& options) {
     Diagnostics diagnostics;
     std::vector<int> all_kinds;
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) all_kinds.push_back(kind);
-    std::vector<LogFileEntry> files;
-    if (!ListLogDirectory(options.directory, all_kinds, &files, diagnostics)) return kExitError;
+    std::vector<LogFileEntry> files = ResolveOperands({options.path}, all_kinds, diagnostics);
+    if (files.empty()) return kExitError;  // reported
 
     DirectoryStats stats;
     uint64_t record_bytes = 0;
@@ -163,26 +167,25 @@ int RunStats(const StatsOptions& options) {
                                                         {"files", file_list},
                                                         {"retention", retention}});
     } else {
-        std::cout << "records: " << records << "\nper kind:\n";
-        for (const auto& [name, count] : kinds.items())
-            std::cout << "  " << name << " " << count << "\n";
-        std::cout << "per level:\n";
-        for (const auto& [name, count] : stats.levels)
-            std::cout << "  " << name << " " << count << "\n";
-        std::cout << "per function id:\n";
+        // File names come from the directory: shown as VisibleText shows them.
+        std::ostringstream out;
+        out << "records: " << records << "\nper kind:\n";
+        for (const auto& [name, count] : kinds.items()) out << "  " << name << " " << count << "\n";
+        out << "per level:\n";
+        for (const auto& [name, count] : stats.levels) out << "  " << name << " " << count << "\n";
+        out << "per function id:\n";
         for (const auto& [id, count] : stats.function_ids)
-            std::cout << "  " << id << " " << count << "\n";
-        std::cout << "per hour:\n";
-        for (const auto& [hour, count] : stats.hours)
-            std::cout << "  " << hour << " " << count << "\n";
-        std::cout << "files:\n";
+            out << "  " << id << " " << count << "\n";
+        out << "per hour:\n";
+        for (const auto& [hour, count] : stats.hours) out << "  " << hour << " " << count << "\n";
+        out << "files:\n";
         for (const LogFileEntry& file : files)
-            std::cout << "  " << file.size << "  " << file.name << "\n";
-        std::cout << "retention:\n";
+            out << "  " << file.size << "  " << file.name << "\n";
+        out << "retention:\n";
         for (const auto& [extension, estimate] : estimates)
-            PrintRetention(std::cout, extension, estimate);
+            PrintRetention(out, extension, estimate);
+        std::cout << VisibleText(out.str());
     }
-    std::cout.flush();
     return diagnostics.Status(records > 0);
 }
 

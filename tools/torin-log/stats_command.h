@@ -11,7 +11,7 @@
 namespace torin_log_tool {
 
 struct StatsOptions {
-    std::string directory;
+    std::string path;  // a log directory, or one file
     bool json = false;
     // The plug-in's settings, when known; otherwise read off the pieces.
     std::optional<uint32_t> piece_count;

@@ -1,81 +1,23 @@
 // torin-log follow while the service writes: every record written after it
 // started comes out once and whole, across a rollover to a new piece, and
 // nothing written before it started.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "tool_fixture.h"
+#include "tool_process.h"
 
 namespace torin_log_test {
 namespace {
 
 using nlohmann::json;
 
-// torin-log follow started in the foreground of the test, its output in a
-// file; stopped by its process id.
-class Follower {
-  public:
-    Follower(const std::string& directory, const std::vector<std::string>& arguments,
-             const std::string& out_path, const std::string& err_path) {
-        std::vector<std::string> words = {kToolProgram};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(directory.c_str()) != 0) {
-                _exit(127);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Follower() { Stop(); }
-    // SIGTERM, then its exit status (-1 when it did not exit by itself).
-    int Stop() {
-        if (pid_ <= 0) return status_;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
-
-// Waits up to `limit` for `done` to hold.
-template <class Condition>
-bool WaitFor(Condition done, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 TEST_F(ToolTest, FollowPrintsEachRecordWrittenWhileItRunsOnceAcrossARollover) {
     // Written before follow starts: never printed.
     ASSERT_EQ(Host("piece-mode.xml", "event Load 1002 before\n").status, 0);
     const std::string out_path = scratch_.path() + "/follow.out";
-    Follower follower(work_, {"follow", "--json", "log"}, out_path,
-                      scratch_.path() + "/follow.err");
+    ToolProcess follower(work_, {"follow", "--json", "log"}, out_path,
+                         scratch_.path() + "/follow.err");
 
     // Follow is looking once a record written now comes out.
     int probes = 0;
@@ -144,8 +86,8 @@ TEST_F(ToolTest, FollowFromTheStartPrintsTheRecordsAlreadyThereByteForByte) {
               0);
     const std::string main_log = torin_test::ReadFile(LogDirectory() + "/Piece-Svr-2-9_0.log");
     const std::string out_path = scratch_.path() + "/follow.out";
-    Follower follower(work_, {"follow", "--from-start", "log"}, out_path,
-                      scratch_.path() + "/follow.err");
+    ToolProcess follower(work_, {"follow", "--from-start", "log"}, out_path,
+                         scratch_.path() + "/follow.err");
     EXPECT_TRUE(WaitFor([&] { return torin_test::ReadFile(out_path).size() >= main_log.size(); },
                         std::chrono::seconds(30)));
     EXPECT_EQ(follower.Stop(), 0);

@@ -220,7 +220,7 @@ TEST_F(ToolTest, DamagedRecordsAreReportedWithTheirOffsetAndSkipped) {
     EXPECT_EQ(run.err, "torin-log: missing: no such file or directory\n");
     EXPECT_EQ(run.status, 2);
     run = Tool({"stats", "missing"});
-    EXPECT_EQ(run.err, "torin-log: missing: no such directory\n");
+    EXPECT_EQ(run.err, "torin-log: missing: no such file or directory\n");
     EXPECT_EQ(run.status, 2);
 }
 
