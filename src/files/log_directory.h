@@ -4,11 +4,18 @@
 #define TORIN_LOG_FILES_LOG_DIRECTORY_H
 
 #include <cstddef>
+#include <cstdint>
+
+#include "files/file_mode.h"
 
 namespace torin_log {
 
 // Longest path of a log file, terminator included.
 inline constexpr size_t kLogPathCapacity = 1024;
+
+// Creates the directory `path` when it is missing, with the permission bits
+// of DirectoryModeFor(file_mode). True when it is there afterwards.
+bool CreateLogDirectory(const char* path, uint32_t file_mode);
 
 class LogDirectoryPath {
   public:
@@ -16,7 +23,8 @@ class LogDirectoryPath {
     // is missing, and appends `name`. False, with text() holding what could
     // be built, when the working directory cannot be read or the path does
     // not fit: the caller must not use a cut path.
-    bool Build(const char* name);
+    // A created directory gets the bits of DirectoryModeFor(file_mode).
+    bool Build(const char* name, uint32_t file_mode);
     // The full path (or as much of it as was built).
     const char* text() const { return path_; }
     // The working directory it was built from ("" when unreadable).
