@@ -5,22 +5,26 @@ with the member "msg"), so that every message boundary is kept."""
 import json
 import os
 
-KINDS = {"torin-log": ".log", "torin-biz": ".biz"}
+KINDS = {"torin-log": ".log", "torin-biz": ".biz", "torin-bizx": ".bizx"}
 
 
 def read_frames(path):
-    """{".log": [message bytes...], ".biz": [...]}; other messages under "other"."""
-    frames = {".log": [], ".biz": [], "other": []}
+    """{".log": [message bytes...], ".biz": [...], ".bizx": [...]}; other
+    messages under "other"."""
+    frames = {".log": [], ".biz": [], ".bizx": [], "other": []}
     if not os.path.exists(path):
         return frames
     with open(path, "rb") as f:
         for line in f:
             app, _, body = line.rstrip(b"\n").partition(b" ")
-            if body.startswith(b"{"):
+            # Bytes that are not UTF-8 (a GBK text) pass through as they are.
+            body = body.decode("utf-8", "surrogateescape")
+            if body.startswith("{"):
                 text = json.loads(body).get("msg", "")
             else:
-                text = json.loads(b'"' + body + b'"')
-            frames[KINDS.get(app.decode(errors="replace"), "other")].append(text.encode())
+                text = json.loads('"' + body + '"')
+            frames[KINDS.get(app.decode(errors="replace"), "other")].append(
+                text.encode("utf-8", "surrogateescape"))
     return frames
 
 

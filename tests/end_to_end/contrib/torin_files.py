@@ -38,11 +38,11 @@ CATALOGUE = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 # Piece mode: pieces of 1 MB, 50 kept per kind (nothing is deleted by the
-# amount the tests write), business exceptions in the main log.
+# amount the tests write), business exceptions in ".bizx" (the default).
 HOST_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <host>
   <plugin>
-    <args cfgfile="catalogue.xml" max_file_size="1" total_file_size="50" AddBizExToLog="1"/>
+    <args cfgfile="catalogue.xml" max_file_size="1" total_file_size="50"/>
   </plugin>
   <pub>
     <AppInfo AppName="Ship" SvrName="Svr" AppID="3" SvrID="5"/>
@@ -195,11 +195,13 @@ def handmade_record(i):
             EVENT_INDENT + b"continued of the load\n")
 
 
-def write_records(torin_host, directory, total, load_per_run=1000):
+def write_records(torin_host, directory, total, load_per_run=1000, hooks=None):
     """Writes about `total` records in two runs of torin-host (a writer
     restart), each with a `load` of identical records on two threads, plus
-    handmade records with continuation lines between the runs. Returns the
-    facts the test reports."""
+    handmade records with continuation lines between the runs. `hooks`, if
+    given, has before_run(run) and after_run(run), called around each run
+    (after_run(0) after the handmade records). Returns the facts the test
+    reports."""
     prepare_host_directory(directory)
     forged = service_indents_line_feeds(torin_host, os.path.join(directory, "probe"))
     if not forged:
@@ -211,6 +213,8 @@ def write_records(torin_host, directory, total, load_per_run=1000):
     for run, (first, count) in enumerate([(0, half), (half, distinct - half)]):
         lines = record_lines(first, count, forged)
         lines.insert(len(lines) // 2, f"load 2 {load_per_run // 2} event Load 1002 x-{run}")
+        if hooks:
+            hooks.before_run(run)
         run_host(torin_host, directory, lines, f"run{run}.script")
         if run == 0:
             newest = newest_piece(os.path.join(directory, "log"), ".log")
@@ -218,6 +222,8 @@ def write_records(torin_host, directory, total, load_per_run=1000):
                 for i in range(20):
                     out.write(handmade_record(i))
             time.sleep(2)  # the shipper reads up to the end before the writer goes on
+        if hooks:
+            hooks.after_run(run)
     return {"forged": forged, "seconds": time.monotonic() - started}
 
 
