@@ -88,12 +88,14 @@ def popen(argv, directory, env=None):
 
 
 def stored_records(store):
-    count = 0
+    """{".log": [record...], ...}: the records of the receiver's files, by
+    the kind their names end with."""
+    records = {}
     for root, _, names in os.walk(store):
         for name in names:
             with open(os.path.join(root, name), "rb") as f:
-                count += len(tf.split_records(f.read()))
-    return count
+                records.setdefault(os.path.splitext(name)[1], []).extend(tf.split_records(f.read()))
+    return records
 
 
 def escaped_paths(tmp, store):
@@ -233,9 +235,14 @@ def run(shipper):
         escaped = escaped_paths(tmp, store)
         stored = stored_records(store)
         tf.log(f"{name}: {frames.count_frames(daemons.frames_path)} messages arrived {arrived:.1f} s after "
-               f"the first write; the receiver's store holds {stored} records in "
+               f"the first write; the receiver's store holds {sum(map(len, stored.values()))} records in "
                f"{sorted(os.listdir(store))}; outside it: {escaped or 'nothing'}")
-        ok = ok and stored == want + 1 and not escaped
+        for ext in kinds:
+            same, message = tf.compare(ext, expected[ext], [r[:-1] for r in stored.get(ext, []) if PROBE not in r])
+            ok = ok and same
+            if not same:
+                tf.log(f"{name}: the store's {message}")
+        ok = ok and not escaped and sum(PROBE in r for r in sum(stored.values(), [])) == 1
     except (RuntimeError, ValueError, OSError, subprocess.SubprocessError) as error:
         tf.log(f"{name}: {error!r}")
         ok = False

@@ -65,9 +65,10 @@ class SyslogNg(shipping.Shipper):
         receiver_dir = os.path.join(tmp, "receiver")
         sender_dir = os.path.join(tmp, "sender")
         frames_path = self.frames_path(receiver_dir)
-        # One line per received message: the program and the message as JSON.
+        # One line per received message: the program and the message in
+        # base64 (format-json would write bytes that are not UTF-8 as \\xNN).
         frames = (f'destination d_test_frames {{ file("{frames_path}" '
-                  'template("${PROGRAM} $(format-json --scope none msg=${MSG})\\n")); };')
+                  'template("${PROGRAM} b64:$(base64-encode ${MSG})\\n")); };')
         self.write(receiver_dir, frames, "receiver.conf", [
             ("/var/log/torin/", receiver_dir + "/store/"),
             ('ip("192.0.2.10")', 'ip("127.0.0.1")'),

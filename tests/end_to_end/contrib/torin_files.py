@@ -32,8 +32,8 @@ CATALOGUE = """<?xml version="1.0" encoding="UTF-8"?>
          effect="none" stratage="none" format="record %s of the load"/>
   <event no="2001" level="2" module="gateway" description="slow answer"
          effect="request delayed" stratage="check the peer" format="peer %s answered after %s ms"/>
-  <event no="3001" level="3" module="settle" description="order rejected"
-         effect="order stays open" stratage="look up the code" format="order %s rejected with %s"/>
+  <event no="3001" level="3" module="settle&#10;batch" description="batch&#10;rejected"
+         effect="batch stays open" stratage="none" format="batch %s"/>
 </events>
 """
 
@@ -127,6 +127,12 @@ def record_lines(first, count, with_forged_lines):
                 text = f"long {i} " + "x" * 8000
             elif with_forged_lines and i % 12 == 6:
                 text = f"bank-{i}\n[2026-01-01 00:00:00]\n            ID          = 1"
+            elif i % 60 == 24:  # an error with line feeds in its module and description
+                lines.append(f"eventf Settle.{i} 3001 {i}")
+                continue
+            elif i % 60 == 48:  # a GBK text (its bytes are not UTF-8)
+                lines.append(f"event Gateway.Call 2001 $'\\xd6\\xd0\\xce\\xc4 {i}' {i}")
+                continue
             lines.append(f"event Gateway.Call 2001 {quote(text)} {i}")
         elif kind == 1:  # catalogue event (WriteEvent)
             lines.append(f"eventf Boot 1001 {i} {quote('state-' + str(i))}")
@@ -134,7 +140,7 @@ def record_lines(first, count, with_forged_lines):
             lines.append(f"eventf Probe.{i} 77")
         elif kind == 3:  # business exception, event form in the main log, a tab
             lines.append(f"bizex level={1 + (i // 6) % 4} location=Check.{i} err_no={i} "
-                         f"err_info={quote('limit' + chr(9) + str(i))} sys_err_no=0 "
+                         f"err_info={quote('limit' + chr(9) + str(i) + (chr(10) + 'more' if i % 4 == 3 else ''))} sys_err_no=0 "
                          f"sys_err_info=none function_id={300 + i % 7}")
         elif kind == 4:  # system error with a packet, a CR LF in a text
             packet = f"{i:08x}" * (1 + i % 5)
