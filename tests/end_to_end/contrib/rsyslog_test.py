@@ -33,6 +33,9 @@ FRAME_TEMPLATE = """template(name="torin_test_frame" type="list") {
 class Rsyslog(shipping.Shipper):
     name = "rsyslog"
     acknowledged = True
+    # The messages sent and not yet acknowledged when the receiver stopped
+    # are sent again: at most the omrelp window of torin-log.conf.
+    resent_at_most = 128
 
     def __init__(self):
         self.binary = shutil.which("rsyslogd") or "/usr/sbin/rsyslogd"

@@ -35,10 +35,13 @@ class Shipper:
     `check_configuration(receiver_dir, sender_dir)` raises when the
     configurations do not load; `frames_path(receiver_dir)` is the
     receiver's file of messages. `acknowledged`: the receiver acknowledges
-    what it holds, so that a restart of it mid-stream must lose nothing."""
+    what it holds, so that a restart of it mid-stream must lose nothing;
+    `resent_at_most`: how many messages the sender may send again after
+    that restart (the acknowledgement window: RELP delivers at least once)."""
 
     name = ""
     acknowledged = False
+    resent_at_most = 0
 
     def configure(self, tmp, port, log_dir, certs):
         raise NotImplementedError
@@ -223,7 +226,8 @@ def run(shipper):
         probes = [m for k in kinds for m in got[k] if PROBE in m]
         ok = refused
         for ext in kinds:
-            same, message = tf.compare(ext, expected[ext], [m for m in got[ext] if PROBE not in m])
+            same, message = tf.compare(ext, expected[ext], [m for m in got[ext] if PROBE not in m],
+                                       duplicates_allowed=shipper.resent_at_most)
             tf.log(f"{name}: {message}")
             ok = ok and same
         if got["other"]:
@@ -238,7 +242,8 @@ def run(shipper):
                f"the first write; the receiver's store holds {sum(map(len, stored.values()))} records in "
                f"{sorted(os.listdir(store))}; outside it: {escaped or 'nothing'}")
         for ext in kinds:
-            same, message = tf.compare(ext, expected[ext], [r[:-1] for r in stored.get(ext, []) if PROBE not in r])
+            same, message = tf.compare(ext, expected[ext], [r[:-1] for r in stored.get(ext, []) if PROBE not in r],
+                                       duplicates_allowed=shipper.resent_at_most)
             ok = ok and same
             if not same:
                 tf.log(f"{name}: the store's {message}")

@@ -262,9 +262,11 @@ def records_of(log_dir, extension):
     return records
 
 
-def compare(kind, expected, received, show=3):
-    """Compares the multisets of records (bytes without the final line feed).
-    Returns (ok, message)."""
+def compare(kind, expected, received, show=3, duplicates_allowed=0):
+    """Compares the multisets of records (bytes without the final line feed):
+    ok when none is missing and none is unexpected, but for up to
+    `duplicates_allowed` second copies of records that arrived. Returns
+    (ok, message)."""
     want = collections.Counter(r[:-1] if r.endswith(b"\n") else r for r in expected)
     got = collections.Counter(received)
     missing = want - got
@@ -274,6 +276,9 @@ def compare(kind, expected, received, show=3):
     for label, bag in (("missing", missing), ("unexpected", extra)):
         for record in list(bag)[:show]:
             lines.append(f"  {label} ({bag[record]}x): {record[:300]!r}")
+    copies = sum(n for record, n in extra.items() if record in want)
+    if duplicates_allowed and copies == sum(extra.values()) and copies <= duplicates_allowed:
+        return not missing, lines[0] + f" (second copies, at most {duplicates_allowed} allowed)"
     return not missing and not extra, "\n".join(lines)
 
 
