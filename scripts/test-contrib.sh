@@ -3,7 +3,7 @@
 # syslog-ng shipping the files torin-host writes to a second instance of
 # themselves on the loopback, and lnav reading them with the shipped format.
 #
-# Installs rsyslog (with its TLS and RELP modules), lnav and openssl with
+# Installs rsyslog (with its RELP module, which brings TLS), lnav and openssl with
 # apt-get when missing (without starting the
 # machine's own syslog daemon), and unpacks syslog-ng, whose package
 # conflicts with rsyslog's, into build/contrib-tools/ without installing it.
@@ -50,7 +50,7 @@ install_packages() {
 before="$(daemons)"
 missing=()
 command -v python3 >/dev/null || missing+=(python3)
-for package in rsyslog rsyslog-gnutls rsyslog-relp lnav openssl; do
+for package in rsyslog rsyslog-relp lnav openssl; do
   installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -127,6 +127,7 @@ class Daemons:
         self.receiver = self.sender = None
         self.restart = None
         self.notes = []
+        self.files_before = set()
 
     def start_receiver(self):
         self.receiver = self.shipper.start(self.receiver_dir)
@@ -150,6 +151,7 @@ class Daemons:
         if run == 0 and self.shipper.acknowledged:
             self.restart = threading.Thread(target=self.restart_receiver_mid_stream)
             self.restart.start()
+        self.files_before = set(os.listdir(self.log_dir))
 
     def after_run(self, run):
         if run == 0:
@@ -158,8 +160,12 @@ class Daemons:
             written = sum(len(tf.records_of(self.log_dir, k)) for k in KINDS) + 1  # and the probe
             tf.wait_until(lambda: frames.count_frames(self.frames_path) >= written, 60)
             tf.stop(self.sender)
-            self.notes.append("sender stopped while the writer's second run rolled pieces over")
         else:
+            created = sorted(set(os.listdir(self.log_dir)) - self.files_before)
+            self.notes.append(f"sender stopped while the writer's second run rolled pieces over: "
+                              f"{len(created)} files created meanwhile")
+            if not created:
+                raise RuntimeError("the second run rolled nothing over: the sender restart proves nothing")
             self.start_sender()
 
     def stop(self):
