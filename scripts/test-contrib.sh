@@ -3,7 +3,7 @@
 # syslog-ng shipping the files torin-host writes to a second instance of
 # themselves on the loopback, and lnav reading them with the shipped format.
 #
-# Installs rsyslog (with its RELP module, which brings TLS), lnav and openssl with
+# Installs rsyslog (with its RELP and TLS modules), lnav and openssl with
 # apt-get when missing (without starting the
 # machine's own syslog daemon), and unpacks syslog-ng, whose package
 # conflicts with rsyslog's, into build/contrib-tools/ without installing it.
@@ -50,7 +50,7 @@ install_packages() {
 before="$(daemons)"
 missing=()
 command -v python3 >/dev/null || missing+=(python3)
-for package in rsyslog rsyslog-relp lnav openssl; do
+for package in rsyslog rsyslog-relp rsyslog-gnutls lnav openssl; do
   installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -90,7 +90,7 @@ if [ -n "$after" ]; then
 fi
 
 passed=0 failed=0 skipped=0
-for test in rsyslog syslog_ng lnav; do
+for test in rsyslog rsyslog_tcp syslog_ng lnav; do
   echo "=== contrib: $test"
   started=$SECONDS
   timeout 400 python3 "tests/end_to_end/contrib/${test}_test.py"

@@ -9,6 +9,7 @@ valid certificate are refused, and a host name that names a path writes
 nothing outside the store."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,20 +31,33 @@ FRAME_TEMPLATE = """template(name="torin_test_frame" type="list") {
 }"""
 
 
+# The sender's RELP action, from its type to its last TLS parameter, and the
+# comment that gives the TLS-over-TCP parameters to put in its place.
+RELP_ACTION = re.compile(r'type="omrelp"\n.*?tls\.myPrivKey="[^"]*"\n', re.S)
+TCP_PARAMETERS = re.compile(r"^    #   (.*)$", re.M)
+
+
 class Rsyslog(shipping.Shipper):
+    """RELP inside TLS, the shipped action; with `over_tcp`, the TLS-over-TCP
+    action of the sender's comments and the receiver's imtcp input."""
+
     name = "rsyslog"
     acknowledged = True
     # The messages sent and not yet acknowledged when the receiver stopped
     # are sent again: at most the omrelp window of torin-log.conf.
     resent_at_most = 128
 
-    def __init__(self):
+    def __init__(self, over_tcp=False):
+        self.over_tcp = over_tcp
+        if over_tcp:
+            self.name, self.acknowledged, self.resent_at_most = "rsyslog-tcp", False, 0
         self.binary = shutil.which("rsyslogd") or "/usr/sbin/rsyslogd"
         if not os.access(self.binary, os.X_OK):
             tf.skip(self.name, "rsyslogd is not installed (package rsyslog)")
-        for module in ("omrelp", "imrelp"):
+        for module, package in (("omrelp", "rsyslog-relp"), ("imrelp", "rsyslog-relp"),
+                                ("lmnsd_gtls", "rsyslog-gnutls")):
             if not os.path.exists(os.path.join(MODULES, module + ".so")):
-                tf.skip(self.name, f"rsyslog has no {module} (package rsyslog-relp)")
+                tf.skip(self.name, f"rsyslog has no {module} (package {package})")
 
     @staticmethod
     def write(directory, main_lines, contrib_name, replacements):
@@ -59,18 +73,24 @@ class Rsyslog(shipping.Shipper):
     def configure(self, tmp, port, log_dir, certs):
         receiver_dir = os.path.join(tmp, "receiver")
         sender_dir = os.path.join(tmp, "sender")
+        other_port = tf.free_port()
+        relp_port, tcp_port = (other_port, port) if self.over_tcp else (port, other_port)
         self.write(receiver_dir, [FRAME_TEMPLATE], "receiver.conf", [
             ("/var/log/torin/", receiver_dir + "/store/"),
             ('address="192.0.2.10"', 'address="127.0.0.1"'),
-            ('port="2514"', f'port="{port}"'),
+            ('port="2514"', f'port="{relp_port}"'),
+            ('port="6514"', f'port="{tcp_port}"'),
             ("# (further actions for the received records go here)",
              f'action(type="omfile" file="{self.frames_path(receiver_dir)}" template="torin_test_frame")'),
         ] + shipping.tls_paths(certs, "central"))
-        self.write(sender_dir, [], "torin-log.conf", [
-            ('file="/srv/torin/log/', f'file="{log_dir}/'),
-            ('target="central.example.net"', 'target="127.0.0.1"'),
-            ('port="2514"', f'port="{port}"'),
-        ] + shipping.tls_paths(certs, "sender"))
+        sender = [('file="/srv/torin/log/', f'file="{log_dir}/')]
+        if self.over_tcp:
+            with open(os.path.join(CONTRIB, "torin-log.conf")) as f:
+                text = f.read()
+            sender.append((RELP_ACTION.search(text).group(0), "\n".join(TCP_PARAMETERS.findall(text)) + "\n"))
+        sender += [('target="central.example.net"', 'target="127.0.0.1"'),
+                   ('port="6514"' if self.over_tcp else 'port="2514"', f'port="{port}"')]
+        self.write(sender_dir, [], "torin-log.conf", sender + shipping.tls_paths(certs, "sender"))
         return receiver_dir, sender_dir
 
     def check_configuration(self, receiver_dir, sender_dir):
@@ -96,7 +116,8 @@ class Rsyslog(shipping.Shipper):
     def send(self, port, certs, message, cert=None, key=None):
         if not message.startswith(b"<"):
             message = peers.rfc5424("torin-log", "probe.example.net", message)
-        return peers.relp_send(port, certs, json_wrapped(message), cert, key)
+        send = peers.syslog_send if self.over_tcp else peers.relp_send
+        return send(port, certs, json_wrapped(message), cert, key)
 
 
 def json_wrapped(message):
