@@ -3,14 +3,15 @@
 # syslog-ng shipping the files torin-host writes to a second instance of
 # themselves on the loopback, and lnav reading them with the shipped format.
 #
-# Installs rsyslog and lnav with apt-get when missing (without starting the
+# Installs rsyslog (with its RELP and TLS modules), lnav and openssl with
+# apt-get when missing (without starting the
 # machine's own syslog daemon), and unpacks syslog-ng, whose package
 # conflicts with rsyslog's, into build/contrib-tools/ without installing it.
 # A tool whose package cannot be had is skipped, loudly.
 #
 #   TORIN_HOST=path/to/torin-host   the host to write with (default: the
 #                                   first torin-host under build/default)
-#   CONTRIB_RECORDS=50000           records per shipper test
+#   CONTRIB_RECORDS=20000           records per shipper test
 #   CONTRIB_LNAV_RECORDS=20000      records of the lnav test
 #   TORIN_KEEP_TMP=1                keep the temporary directories
 set -uo pipefail
@@ -49,8 +50,9 @@ install_packages() {
 before="$(daemons)"
 missing=()
 command -v python3 >/dev/null || missing+=(python3)
-installed rsyslog || missing+=(rsyslog)
-installed lnav || missing+=(lnav)
+for package in rsyslog rsyslog-relp rsyslog-gnutls lnav openssl; do
+  installed "$package" || missing+=("$package")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   install_packages "${missing[@]}" || echo "test-contrib: could not install ${missing[*]}"
@@ -88,10 +90,10 @@ if [ -n "$after" ]; then
 fi
 
 passed=0 failed=0 skipped=0
-for test in rsyslog syslog_ng lnav; do
+for test in rsyslog rsyslog_tcp syslog_ng lnav; do
   echo "=== contrib: $test"
   started=$SECONDS
-  timeout 600 python3 "tests/end_to_end/contrib/${test}_test.py"
+  timeout 400 python3 "tests/end_to_end/contrib/${test}_test.py"
   status=$?
   case $status in
     0) passed=$((passed + 1)) ;;

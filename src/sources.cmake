@@ -32,6 +32,7 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/write_step.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/error_log_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/event_log_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files/file_mode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/file_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/function_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/group_lock.cpp

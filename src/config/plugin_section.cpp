@@ -9,6 +9,7 @@
 #include "config/sections.h"
 #include "files/error_log_index.h"
 #include "files/log_directory.h"
+#include "files/file_mode.h"
 
 namespace torin_log {
 
@@ -83,6 +84,9 @@ void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
         settings.piece_count.store(PieceCount(total, max_file_size));
     }
 
+    uint32_t file_mode = settings.file_mode.load();
+    if (ReadFileMode(args->GetAttribute("file_mode"), &file_mode))
+        settings.file_mode.store(file_mode);
     value = args->GetAttribute("AddBizExToLog");
     if (value != nullptr) settings.add_biz_ex_to_log.store(IsTrue(value));
     value = args->GetAttribute("SeperateErrInfo");

@@ -85,7 +85,7 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
         char old_name[kOldPieceNameCapacity];
         FormatPieceName(old_name, sizeof(old_name), prefix, old_piece, kind);
         LogDirectoryPath old_path;
-        bool located = old_path.Build(old_name);
+        bool located = old_path.Build(old_name, limits_.file_mode.load(std::memory_order_relaxed));
         CLogFile* file = FileOfKind(kind);
         if (file != nullptr) file->Close();
         // A piece that is not there (or cannot be deleted) is no matter.

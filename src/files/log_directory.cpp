@@ -52,11 +52,16 @@ bool ComposeLogDirectory(char* path, size_t capacity, char* base, size_t base_ca
     return length >= 0 && static_cast<size_t>(length) < capacity;
 }
 
-bool LogDirectoryPath::Build(const char* name) {
+bool CreateLogDirectory(const char* path, uint32_t file_mode) {
+    if (TORIN2::IsDir(path)) return true;
+    return platform::MakeDirectory(path, DirectoryModeFor(file_mode)) || TORIN2::IsDir(path);
+}
+
+bool LogDirectoryPath::Build(const char* name, uint32_t file_mode) {
     path_[0] = '\0';
     if (!ComposeLogDirectory(path_, sizeof(path_), working_directory_, sizeof(working_directory_)))
         return false;
-    if (!TORIN2::IsDir(path_)) TORIN2::CreateDir(path_);
+    CreateLogDirectory(path_, file_mode);
     size_t directory_length = std::strlen(path_);
     int added = std::snprintf(path_ + directory_length, sizeof(path_) - directory_length, "%s",
                               name != nullptr ? name : "");

@@ -6,6 +6,9 @@
 #define TORIN_LOG_FILES_LOG_DIRECTORY_H
 
 #include <cstddef>
+#include <cstdint>
+
+#include "files/file_mode.h"
 
 #include "platform/atomic_text.h"
 
@@ -29,13 +32,18 @@ AtomicText& LogDirectorySetting();
 bool ComposeLogDirectory(char* path, size_t capacity, char* base = nullptr,
                          size_t base_capacity = 0);
 
+// Creates the directory `path` when it is missing, with the permission bits
+// of DirectoryModeFor(file_mode). True when it is there afterwards.
+bool CreateLogDirectory(const char* path, uint32_t file_mode);
+
 class LogDirectoryPath {
   public:
     // Composes the log directory, creates it when it is missing, and
     // appends `name`. False, with text() holding what could be built, when
     // the directory cannot be composed or the path does not fit: the caller
     // must not use a cut path.
-    bool Build(const char* name);
+    // A created directory gets the bits of DirectoryModeFor(file_mode).
+    bool Build(const char* name, uint32_t file_mode);
     // The full path (or as much of it as was built).
     const char* text() const { return path_; }
     // The directory it was found from (see ComposeLogDirectory; "" when the

@@ -62,13 +62,7 @@ FILE* CLogFile::Open(const char* new_path) {
     if (stream != nullptr) Close();
     if (copy == nullptr) return nullptr;
 
-#ifdef _WIN32
-    // N: the handle is not inherited by the processes the host starts.
-    FILE* opened = std::fopen(copy.get(), "ab+N");
-#else
-    // e: closed in the programs the host's child processes run.
-    FILE* opened = std::fopen(copy.get(), "ab+e");
-#endif
+    FILE* opened = platform::OpenForAppending(copy.get(), create_mode);
     if (opened == nullptr) {
         int32_t error_no = TORIN2::GetErrorNo();
         ++open_failures;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "files/error_log_index.h"
+#include "files/file_mode.h"
 #include "files/group_lock.h"
 #include "platform/owned_text.h"
 #include "torin_os/os.h"
@@ -42,8 +43,9 @@ class CLogFile {
     CLogFile(const CLogFile&) = delete;
     CLogFile& operator=(const CLogFile&) = delete;
 
-    // Opens `path` for appending ("ab+"), continuing an existing file. The
-    // descriptor is not inherited by child processes. Returns the stream, or
+    // Opens `path` for appending ("ab+"), continuing an existing file or
+    // creating it with `create_mode`. The descriptor is not inherited by
+    // child processes. Returns the stream, or
     // null; the first failure of the object's lifetime is reported to the
     // event log.
     FILE* Open(const char* path);
@@ -82,6 +84,8 @@ class CLogFile {
 
     char* path = nullptr;
     FILE* stream = nullptr;
+    // The permission bits a file gets when Open creates it (files/file_mode.h).
+    uint32_t create_mode = kDefaultFileMode;
     int64_t size = 0;
     uint32_t open_failures = 0;
     // Successful opens so far: a new number names a new opening.

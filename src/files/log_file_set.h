@@ -24,12 +24,14 @@ inline constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
 inline constexpr size_t kFileNameCapacity = 1024;
 inline constexpr size_t kFilePrefixMaxLength = 127;
 
-// The size settings the file set obeys. The configuration owns them and
-// changes them while writers run; the file set only reads them.
+// The size settings the file set obeys, and the mode of the files it
+// creates. The configuration owns them and changes them while writers run;
+// the file set only reads them.
 struct FileSizeLimits {
     std::atomic<uint32_t> max_file_size{kNoSizeLimit};
     std::atomic<uint32_t> total_file_size{0};  // megabytes; 0: date mode
     std::atomic<uint32_t> piece_count{0};
+    std::atomic<uint32_t> file_mode{kDefaultFileMode};  // "file_mode" (files/file_mode.h)
 };
 
 class LogFileSet {

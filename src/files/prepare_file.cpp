@@ -47,8 +47,9 @@ bool LogFileSet::PrepareFile(int kind) {
     // piece mode, where a closed file never rolls over.
     if (!ComposeFileName(kind, full) && file->GetPath() != nullptr) return true;
 
+    const uint32_t file_mode = limits_.file_mode.load(std::memory_order_relaxed);
     LogDirectoryPath path;
-    bool built = path.Build(file_names_[kind]);
+    bool built = path.Build(file_names_[kind], file_mode);
     if (!built) {
         // No usable path: the kind's file counts as not opened, so nothing is
         // written into a file that no longer has the current name.
@@ -57,6 +58,7 @@ bool LogFileSet::PrepareFile(int kind) {
         const char* current = file->GetPath();
         if (current == nullptr || std::strcmp(current, path.text()) != 0) {
             file->Close();
+            file->create_mode = file_mode;
             file->Open(path.text());
         }
     }

@@ -28,6 +28,15 @@ bool IsAbsolutePath(const char* path);
 // buffer then holds "".
 bool CurrentDirectory(char* buffer, size_t capacity);
 
+// Opens `path` for reading and appending ("ab+"), creating it with the
+// permission bits `mode` (less the process's umask) when it is missing; the
+// descriptor is not inherited by child processes. On Windows `mode` is not
+// used: a new file takes the ACL of its directory. Null on failure.
+FILE* OpenForAppending(const char* path, uint32_t mode);
+// Creates the directory `path` with the permission bits `mode` (less the
+// umask; on Windows it takes its parent's ACL). True when it was created.
+bool MakeDirectory(const char* path, uint32_t mode);
+
 // Deletes the file at `path`; true when it was deleted.
 bool RemoveFile(const char* path);
 

@@ -82,7 +82,7 @@ size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp
         pieces.Number(fields.function_id);
         pieces.Fixed("\n"sv);
         pieces.Fixed(kFileNameLabel);
-        pieces.Text(fields.packet_file);
+        pieces.OneLineText(fields.packet_file);
         pieces.Fixed("\n"sv);
         pieces.Fixed(kPacketLocationLabel);
         pieces.Number(fields.packet_location);
@@ -117,7 +117,7 @@ size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp
         pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
         pieces.Number(fields.function_id);
         pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
-        pieces.Text(fields.packet_file);
+        pieces.OneLineText(fields.packet_file);
         pieces.Fixed("\n\t\t\t\tPacket Location  = "sv);
         pieces.Number(fields.packet_location);
         pieces.Fixed("\n\t\t\t\tPacket Length    = "sv);

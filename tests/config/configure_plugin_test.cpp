@@ -148,6 +148,19 @@ TEST_F(PluginSection, LevelsAreTakenWhenPresentAndKeptWhenAbsent) {
     EXPECT_EQ(log->settings.default_level.load(), 0);
 }
 
+TEST_F(PluginSection, FileModeIsTakenAsOctalTextAndKeptWhenUnreadable) {
+    CLog* log = Service();
+    EXPECT_EQ(log->settings.file_mode.load(), 0640u);
+    EXPECT_EQ(ConfigureSection("plugin", Args("file_mode=\"0600\"")), 1);
+    EXPECT_EQ(log->settings.file_mode.load(), 0600u);
+    for (const char* text : {"0644x", "rw-r-----", "", "640 "}) {
+        EXPECT_EQ(ConfigureSection("plugin", Args("file_mode=\"" + std::string(text) + "\"")), 1);
+        EXPECT_EQ(log->settings.file_mode.load(), 0600u) << text;
+    }
+    EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"1\"")), 1);
+    EXPECT_EQ(log->settings.file_mode.load(), 0600u) << "absent: kept";
+}
+
 struct SizeCase {
     const char* attributes;
     uint32_t max_file_size;

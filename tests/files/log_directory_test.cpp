@@ -6,6 +6,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/file_system.h"
 #include "support/test_environment.h"
 
@@ -51,14 +55,25 @@ TEST_F(LogDirectoryTest, APathThatDoesNotFitIsRefusedNotCut) {
     char path[torin_log::kLogPathCapacity];
     EXPECT_FALSE(ComposeLogDirectory(path, sizeof(path)));
     torin_log::LogDirectoryPath file;
-    EXPECT_FALSE(file.Build("App_0.log"));
+    EXPECT_FALSE(file.Build("App_0.log", torin_log::kDefaultFileMode));
     EXPECT_TRUE(torin_test::ListDirectory(scratch_.path()).empty());
 }
 
 TEST_F(LogDirectoryTest, BuildCreatesTheConfiguredDirectoryOnly) {
     SetLogDirectory("records");
     torin_log::LogDirectoryPath file;
-    ASSERT_TRUE(file.Build("App_0.log"));
+#ifndef _WIN32
+    const mode_t old_umask = umask(0);
+#endif
+    const bool built = file.Build("App_0.log", 0600);
+#ifndef _WIN32
+    umask(old_umask);
+    // The configured directory gets the mode's bits, as "log" does.
+    struct stat info {};
+    ASSERT_EQ(stat((scratch_.path() + "/records").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+#endif
+    ASSERT_TRUE(built);
     EXPECT_EQ(file.text(),
               WorkingDirectory() + kPathSeparator + "records" + kPathSeparator + "App_0.log");
     EXPECT_TRUE(torin_test::FileExists(scratch_.path() + "/records"));

@@ -55,6 +55,15 @@ TEST(BizErrorLayout, TwelveTabIndentedLines) {
               "\t\t\t\tPacket Length    = 4\n");
 }
 
+TEST(BizErrorLayout, LineBreaksInThePacketFileNameStayOnItsLine) {
+    const BizErrorInfo info = FullBizError();
+    const std::string record = BizError(info, "/srv/a\n[2017-01-12 09:05:07]\r\nb/log/x.bin");
+    EXPECT_NE(record.find("\t\t\t\tFile Name        = /srv/a [2017-01-12 09:05:07]  b/log/x.bin\n"),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("\n["), std::string::npos);
+}
+
 TEST(BizErrorLayout, MissingTextsAreEmptyAndLongOnesCutAtTheirLimits) {
     BizErrorInfo info{};
     std::string errid(20, 'i');

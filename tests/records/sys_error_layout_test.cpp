@@ -58,6 +58,17 @@ TEST(SysErrorLayout, NineLabelledLinesWithLineBreaksOfTextsAsSpaces) {
               "        Packet Length   = 5\n");
 }
 
+TEST(SysErrorLayout, LineBreaksInThePacketFileNameStayOnItsLine) {
+    // The working directory is in the name: a line feed in it must not start
+    // a line at column 0.
+    SysErrorFields fields = FullSysError();
+    fields.packet_file = "/srv/a\n[2017-01-12 09:05:07]\r\nb/log/x.bin";
+    const std::string record = SysError(fields);
+    EXPECT_EQ(ValueOf(record, "        File Name       = "),
+              "/srv/a [2017-01-12 09:05:07]  b/log/x.bin");
+    EXPECT_EQ(record.find("\n["), std::string::npos);
+}
+
 TEST(SysErrorLayout, MissingPacketFileAndExtremeNumbers) {
     SysErrorFields fields = FullSysError();
     fields.packet_file = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/number_text.h"
+#include "files/file_mode.h"
 #include "torin/log_types.h"
 
 namespace torin_host {
@@ -17,15 +18,6 @@ constexpr int32_t kLargestPieceSize = 4095;     // megabytes that fit in 32 bits
 
 std::string Quoted(const std::string& name, const std::string& value) {
     return name + "=\"" + value + "\"";
-}
-
-bool IsOctalMode(const std::string& value) {
-    if (value.size() < 3 || value.size() > 4) return false;
-    if (value.size() == 4 && value[0] != '0') return false;
-    for (char c : value) {
-        if (c < '0' || c > '7') return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -68,9 +60,12 @@ std::vector<std::string> ArgumentValueMistakes(const std::string& name, const st
         return mistakes;
     }
     if (name == "file_mode") {
-        if (!IsOctalMode(value))
-            mistakes.push_back(shown + " is not an octal file mode such as 0640");
-        else if ((std::stoi(value, nullptr, 8) & 02) != 0)
+        uint32_t mode = 0;
+        // The service reads the mode as the check does; a mode it refuses
+        // leaves the default.
+        if (!torin_log::ReadFileMode(value.c_str(), &mode))
+            mistakes.push_back(shown + " is not an octal file mode such as 0640: the service keeps its mode (0640 by default)");
+        else if ((mode & 02) != 0)
             mistakes.push_back(shown + " lets every user write the log files");
         return mistakes;
     }

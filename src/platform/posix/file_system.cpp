@@ -1,5 +1,8 @@
 #include "platform/file_system.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,6 +19,24 @@ bool CurrentDirectory(char* buffer, size_t capacity) {
 
 bool IsAbsolutePath(const char* path) {
     return path != nullptr && path[0] == '/';
+}
+
+FILE* OpenForAppending(const char* path, uint32_t mode) {
+    if (path == nullptr) return nullptr;
+    const int descriptor = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
+                                static_cast<mode_t>(mode & 07777));
+    if (descriptor < 0) return nullptr;
+    FILE* stream = fdopen(descriptor, "ab+");
+    if (stream == nullptr) {
+        const int error = errno;  // the caller reports why the open failed
+        close(descriptor);
+        errno = error;
+    }
+    return stream;
+}
+
+bool MakeDirectory(const char* path, uint32_t mode) {
+    return path != nullptr && mkdir(path, static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 bool RemoveFile(const char* path) {

@@ -27,6 +27,15 @@ bool IsAbsolutePath(const char* path) {
     return letter && path[1] == ':' && separator(path[2]);
 }
 
+FILE* OpenForAppending(const char* path, uint32_t) {
+    // N: the handle is not inherited by the processes the host starts.
+    return path != nullptr ? std::fopen(path, "ab+N") : nullptr;
+}
+
+bool MakeDirectory(const char* path, uint32_t) {
+    return path != nullptr && CreateDirectoryA(path, nullptr) != 0;
+}
+
 bool RemoveFile(const char* path) {
     return path != nullptr && DeleteFileA(path) != 0;
 }

@@ -32,17 +32,17 @@ CATALOGUE = """<?xml version="1.0" encoding="UTF-8"?>
          effect="none" stratage="none" format="record %s of the load"/>
   <event no="2001" level="2" module="gateway" description="slow answer"
          effect="request delayed" stratage="check the peer" format="peer %s answered after %s ms"/>
-  <event no="3001" level="3" module="settle" description="order rejected"
-         effect="order stays open" stratage="look up the code" format="order %s rejected with %s"/>
+  <event no="3001" level="3" module="settle&#10;batch" description="batch&#10;rejected"
+         effect="batch stays open" stratage="none" format="batch %s"/>
 </events>
 """
 
 # Piece mode: pieces of 1 MB, 50 kept per kind (nothing is deleted by the
-# amount the tests write), business exceptions in the main log.
+# amount the tests write), business exceptions in ".bizx" (the default).
 HOST_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <host>
   <plugin>
-    <args cfgfile="catalogue.xml" max_file_size="1" total_file_size="50" AddBizExToLog="1"/>
+    <args cfgfile="catalogue.xml" max_file_size="1" total_file_size="50"/>
   </plugin>
   <pub>
     <AppInfo AppName="Ship" SvrName="Svr" AppID="3" SvrID="5"/>
@@ -127,6 +127,12 @@ def record_lines(first, count, with_forged_lines):
                 text = f"long {i} " + "x" * 8000
             elif with_forged_lines and i % 12 == 6:
                 text = f"bank-{i}\n[2026-01-01 00:00:00]\n            ID          = 1"
+            elif i % 60 == 24:  # an error with line feeds in its module and description
+                lines.append(f"eventf Settle.{i} 3001 {i}")
+                continue
+            elif i % 60 == 48:  # a GBK text (its bytes are not UTF-8)
+                lines.append(f"event Gateway.Call 2001 $'\\xd6\\xd0\\xce\\xc4 {i}' {i}")
+                continue
             lines.append(f"event Gateway.Call 2001 {quote(text)} {i}")
         elif kind == 1:  # catalogue event (WriteEvent)
             lines.append(f"eventf Boot 1001 {i} {quote('state-' + str(i))}")
@@ -134,7 +140,7 @@ def record_lines(first, count, with_forged_lines):
             lines.append(f"eventf Probe.{i} 77")
         elif kind == 3:  # business exception, event form in the main log, a tab
             lines.append(f"bizex level={1 + (i // 6) % 4} location=Check.{i} err_no={i} "
-                         f"err_info={quote('limit' + chr(9) + str(i))} sys_err_no=0 "
+                         f"err_info={quote('limit' + chr(9) + str(i) + (chr(10) + 'more' if i % 4 == 3 else ''))} sys_err_no=0 "
                          f"sys_err_info=none function_id={300 + i % 7}")
         elif kind == 4:  # system error with a packet, a CR LF in a text
             packet = f"{i:08x}" * (1 + i % 5)
@@ -195,11 +201,13 @@ def handmade_record(i):
             EVENT_INDENT + b"continued of the load\n")
 
 
-def write_records(torin_host, directory, total, load_per_run=1000):
+def write_records(torin_host, directory, total, load_per_run=1000, hooks=None):
     """Writes about `total` records in two runs of torin-host (a writer
     restart), each with a `load` of identical records on two threads, plus
-    handmade records with continuation lines between the runs. Returns the
-    facts the test reports."""
+    handmade records with continuation lines between the runs. `hooks`, if
+    given, has before_run(run) and after_run(run), called around each run
+    (after_run(0) after the handmade records). Returns the facts the test
+    reports."""
     prepare_host_directory(directory)
     forged = service_indents_line_feeds(torin_host, os.path.join(directory, "probe"))
     if not forged:
@@ -211,6 +219,8 @@ def write_records(torin_host, directory, total, load_per_run=1000):
     for run, (first, count) in enumerate([(0, half), (half, distinct - half)]):
         lines = record_lines(first, count, forged)
         lines.insert(len(lines) // 2, f"load 2 {load_per_run // 2} event Load 1002 x-{run}")
+        if hooks:
+            hooks.before_run(run)
         run_host(torin_host, directory, lines, f"run{run}.script")
         if run == 0:
             newest = newest_piece(os.path.join(directory, "log"), ".log")
@@ -218,6 +228,8 @@ def write_records(torin_host, directory, total, load_per_run=1000):
                 for i in range(20):
                     out.write(handmade_record(i))
             time.sleep(2)  # the shipper reads up to the end before the writer goes on
+        if hooks:
+            hooks.after_run(run)
     return {"forged": forged, "seconds": time.monotonic() - started}
 
 
@@ -250,9 +262,11 @@ def records_of(log_dir, extension):
     return records
 
 
-def compare(kind, expected, received, show=3):
-    """Compares the multisets of records (bytes without the final line feed).
-    Returns (ok, message)."""
+def compare(kind, expected, received, show=3, duplicates_allowed=0):
+    """Compares the multisets of records (bytes without the final line feed):
+    ok when none is missing and none is unexpected, but for up to
+    `duplicates_allowed` second copies of records that arrived. Returns
+    (ok, message)."""
     want = collections.Counter(r[:-1] if r.endswith(b"\n") else r for r in expected)
     got = collections.Counter(received)
     missing = want - got
@@ -262,6 +276,9 @@ def compare(kind, expected, received, show=3):
     for label, bag in (("missing", missing), ("unexpected", extra)):
         for record in list(bag)[:show]:
             lines.append(f"  {label} ({bag[record]}x): {record[:300]!r}")
+    copies = sum(n for record, n in extra.items() if record in want)
+    if duplicates_allowed and copies == sum(extra.values()) and copies <= duplicates_allowed:
+        return not missing, lines[0] + f" (second copies, at most {duplicates_allowed} allowed)"
     return not missing and not extra, "\n".join(lines)
 
 
