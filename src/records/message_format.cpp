@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/decimal_text.h"
 
@@ -26,7 +27,7 @@ class BoundedOutput {
     void Append(const char* bytes, size_t length) {
         if (written_ < room_) {
             const size_t take = length < room_ - written_ ? length : room_ - written_;
-            std::memcpy(out_ + written_, bytes, take);
+            CopyBytes(out_ + written_, bytes, take);
             written_ += take;
         }
         total_ += length;
@@ -92,6 +93,39 @@ const char* PercentOrEnd(const char* text) {
 #endif
 }
 
+// Prints `format` when every conversion in it is a plain "%d", "%i", "%s"
+// or "%%" (or a closing single "%", printed as it stands), in one pass: the
+// common case of a format printed once; false (with `out` to be
+// overwritten) at the first other conversion.
+bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list values) {
+    for (const char* at = format;;) {
+        const char* run = at;
+        at = PercentOrEnd(at);
+        if (at != run) output.Append(run, static_cast<size_t>(at - run));
+        if (*at == '\0') return true;
+        switch (at[1]) {
+            case '%':
+                output.Byte('%');
+                break;
+            case 's': {
+                const char* value = va_arg(values, const char*);
+                if (value == nullptr) value = "(null)";
+                output.Append(value, std::strlen(value));
+                break;
+            }
+            case 'd':
+            case 'i':
+                output.Number(va_arg(values, int));
+                break;
+            default:
+                if (at[1] != '\0') return false;
+                output.Byte('%');
+                return true;
+        }
+        at += 2;
+    }
+}
+
 // The digits of `value` in base 16 ("0123456789abcdef" or upper case) or 10
 // into `out` (at least 10 bytes); the count.
 size_t FormatUnsigned(uint32_t value, unsigned base, bool upper, char* out) {
@@ -129,15 +163,32 @@ int PrintWithClosingPercent(char* out, size_t room, const char* format, size_t l
     return printed;
 }
 
-}  // namespace
-
-int FormatMessageText(char* out, size_t room, const char* format, va_list values) {
-    MessagePlan plan;
-    if (plan.Build(format)) return plan.Format(out, room, values);
+// vsnprintf of a format no plan takes.
+int PrintGenerally(char* out, size_t room, const char* format, va_list values) {
     const size_t format_length = std::strlen(format);
     return EndsInSinglePercent(format, format_length)
                ? PrintWithClosingPercent(out, room, format, format_length, values)
                : std::vsnprintf(out, room, format, values);
+}
+
+}  // namespace
+
+int FormatMessageText(char* out, size_t room, const char* format, va_list values) {
+    va_list whole;
+    va_copy(whole, values);
+    BoundedOutput output(out, room);
+    const bool plain = FormatPlainConversions(output, format, values);
+    int length;
+    MessagePlan plan;
+    if (plain) {
+        length = output.Finish(room);
+    } else if (plan.Build(format)) {
+        length = plan.Format(out, room, whole);
+    } else {
+        length = PrintGenerally(out, room, format, whole);
+    }
+    va_end(whole);
+    return length;
 }
 
 bool MessagePlan::Build(const char* format) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
 #include "records/level_names.h"
@@ -163,7 +164,7 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
             out += time_stamp.size();
             std::memcpy(out, before.data(), before.size());
             out += before.size();
-            std::memcpy(out, location, location_length);
+            CopyBytes(out, location, location_length);
             out += location_length;
             std::memcpy(out, after.data(), after.size());
             out[after.size()] = '\0';
