@@ -183,9 +183,8 @@ report "WriteSysErrorData, 1 thread: time / packet + record floor" \
 for threads in 8 32; do
     report "WriteSysErrorData, $threads threads: time / the floor's" \
         "$(row WriteSysErrorData "$threads" 6)" "<=" 0.50
-    report "WriteSysErrorData, $threads threads: speed / spdlog's" \
-        "$(row WriteSysErrorData "$threads" 7)" ">=" 1
 done
+report "WriteSysErrorData, 32 threads: speed / spdlog's" "$(row WriteSysErrorData 32 7)" ">=" 1
 for kind in WriteEvent WriteEventText WriteSysErrorData WriteBizException; do
     report "$kind, 8 threads: speed / spdlog's" "$(row "$kind" 8 7)" ">=" 1
 done
