@@ -1,6 +1,6 @@
 // Copies of the short pieces a record is made of (a literal run of a
-// message, a value, a location): up to 16 bytes in two overlapping moves
-// inline, longer ones through memcpy. Reads and writes only the `length`
+// message, a value, a location, a time stamp): up to 32 bytes in two
+// overlapping moves inline, longer ones through memcpy. Reads and writes only the `length`
 // bytes.
 #ifndef TORIN_LOG_RECORDS_BYTE_COPY_H
 #define TORIN_LOG_RECORDS_BYTE_COPY_H
@@ -11,7 +11,10 @@
 namespace torin_log {
 
 inline void CopyBytes(char* out, const char* in, size_t length) {
-    if (length >= 8 && length <= 16) {
+    if (length > 16 && length <= 32) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + length - 16, in + length - 16, 16);
+    } else if (length >= 8 && length <= 16) {
         std::memcpy(out, in, 8);
         std::memcpy(out + length - 8, in + length - 8, 8);
     } else if (length >= 4 && length < 8) {

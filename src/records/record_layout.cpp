@@ -142,8 +142,6 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     // The head must leave at least one byte besides the terminator, where a
     // cut record puts its closing line feed; a head that does not is refused
     // whole, so nothing is ever cut here.
-    RecordAppender pieces(buffer, capacity - 2);
-    pieces.Fixed(time_stamp);
     const EventHeadKey key{fields.no,     fields.level,    fields.description,
                            fields.module, fields.app_name, fields.app_name_number,
                            fields.effect, fields.stratage};
@@ -160,7 +158,7 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
             const size_t head = time_stamp.size() + before.size() + location_length + after.size();
             if (head > capacity - 2) return torin::kWriteTooLong;
             char* out = buffer;
-            std::memcpy(out, time_stamp.data(), time_stamp.size());
+            CopyBytes(out, time_stamp.data(), time_stamp.size());
             out += time_stamp.size();
             std::memcpy(out, before.data(), before.size());
             out += before.size();
@@ -172,6 +170,8 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
             return torin::kWriteOk;
         }
     }
+    RecordAppender pieces(buffer, capacity - 2);
+    pieces.Fixed(time_stamp);
     size_t location_begin = 0, location_end = 0;
     if (cached != nullptr) {
         pieces.Fixed(cached->before_location());
