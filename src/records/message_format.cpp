@@ -337,9 +337,8 @@ void MessagePlanCache::FreeAll() {
     current_.store(nullptr);
 }
 
-const MessagePlan* MessagePlanCache::PlanOf(const char* format) {
+const MessagePlan* MessagePlanCache::MakePlan(const char* format) {
     const MessagePlan* current = current_.load(std::memory_order_acquire);
-    if (current != nullptr && current->format() == format) return current;
     MessagePlan* plan = new (std::nothrow) MessagePlan;
     if (plan == nullptr) return nullptr;
     plan->Build(format);

@@ -75,9 +75,13 @@ class MessagePlanCache {
 
     // The plan of `format` (plain or not), made now when the cache holds
     // none for it; null without memory.
-    const MessagePlan* PlanOf(const char* format);
+    const MessagePlan* PlanOf(const char* format) {
+        const MessagePlan* current = current_.load(std::memory_order_acquire);
+        return current != nullptr && current->format() == format ? current : MakePlan(format);
+    }
 
   private:
+    const MessagePlan* MakePlan(const char* format);
     void FreeAll();
     std::atomic<const MessagePlan*> current_{nullptr};
 };
