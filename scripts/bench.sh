@@ -3,7 +3,9 @@
 # side by side:
 #   - the four record writers on 1, 8 and 32 threads against a bare write(2)
 #     of the same bytes and against spdlog's basic_file_sink_mt flushed after
-#     every record (write_path_bench);
+#     every record (write_path_bench); an error record's floor is its two
+#     calls, the packet and the record, on two descriptors opened O_APPEND
+#     and shared by every thread;
 #   - the latency of one WriteEvent call on 8 threads, p50, p99 and p99.9,
 #     against the floor and spdlog (call_latency);
 #   - write calls per record on 1 and 8 threads, counted by strace -c
@@ -171,9 +173,18 @@ report "WriteEvent, 1 thread: time / write(2) floor" "$(row WriteEvent 1 6)" "<=
 report "WriteEvent, 1 thread: speed / spdlog's" "$(row WriteEvent 1 7)" ">=" 1.35
 report "WriteEvent: user-space instructions per record" "${event_instructions:-}" "<=" 800
 for threads in 8 32; do
-    floor_speed=$(awk -v r="$(row WriteEvent "$threads" 6)" 'BEGIN { if (r > 0) printf "%.2f", 1 / r }')
-    report "WriteEvent, $threads threads: speed / the floor's" "$floor_speed" ">=" 2
+    report "WriteEvent, $threads threads: time / the floor's" "$(row WriteEvent "$threads" 6)" \
+        "<=" 0.50
 done
+# The floor of an error record is its two calls: the packet and the record,
+# each a write(2) on a descriptor that every thread shares, opened O_APPEND.
+report "WriteSysErrorData, 1 thread: time / packet + record floor" \
+    "$(row WriteSysErrorData 1 6)" "<=" 1.20
+for threads in 8 32; do
+    report "WriteSysErrorData, $threads threads: time / the floor's" \
+        "$(row WriteSysErrorData "$threads" 6)" "<=" 0.50
+done
+report "WriteSysErrorData, 32 threads: speed / spdlog's" "$(row WriteSysErrorData 32 7)" ">=" 1
 for kind in WriteEvent WriteEventText WriteSysErrorData WriteBizException; do
     report "$kind, 8 threads: speed / spdlog's" "$(row "$kind" 8 7)" ">=" 1
 done

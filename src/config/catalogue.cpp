@@ -21,6 +21,22 @@ void ReadDefinition(ConfigNode* element, EventDefinition* definition) {
     definition->stratage = CopyText(element->GetAttribute("stratage"));
 }
 
+// The definition as the writers read it; its texts and caches stay where
+// they are once the definition is in the catalogue.
+void FillView(EventDefinition& definition) {
+    CatalogueEvent& view = definition.view;
+    view.no = definition.no;
+    view.level = definition.level;
+    view.module = definition.module.get();
+    view.description = definition.description.get();
+    view.location = definition.location.get();
+    view.effect = definition.effect.get();
+    view.stratage = definition.stratage.get();
+    view.format = definition.format.get();
+    view.head_cache = &definition.head_cache;
+    view.message_plan = &definition.message_plan;
+}
+
 }  // namespace
 
 void EventCatalogue::Load(ConfigNode* root) {
@@ -30,29 +46,19 @@ void EventCatalogue::Load(ConfigNode* root) {
         ReadDefinition(element, &definition);
         if (definitions_.find(definition.no) != definitions_.end()) continue;
         try {
-            definitions_.emplace(definition.no, std::move(definition));
+            EventDefinition& added =
+                definitions_.emplace(definition.no, std::move(definition)).first->second;
+            FillView(added);
         } catch (const std::bad_alloc&) {
             return;
         }
     }
 }
 
-const CatalogueEvent* EventCatalogue::Find(int32_t no, CatalogueEvent* view) const {
+const CatalogueEvent* EventCatalogue::Find(int32_t no) const {
     if (!ready_.load(std::memory_order_acquire)) return nullptr;
     auto found = definitions_.find(no);
-    if (found == definitions_.end()) return nullptr;
-    const EventDefinition& definition = found->second;
-    view->no = definition.no;
-    view->level = definition.level;
-    view->module = definition.module.get();
-    view->description = definition.description.get();
-    view->location = definition.location.get();
-    view->effect = definition.effect.get();
-    view->stratage = definition.stratage.get();
-    view->format = definition.format.get();
-    view->head_cache = &definition.head_cache;
-    view->message_plan = &definition.message_plan;
-    return view;
+    return found != definitions_.end() ? &found->second.view : nullptr;
 }
 
 }  // namespace torin_log

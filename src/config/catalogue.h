@@ -30,6 +30,9 @@ struct EventDefinition {
     mutable EventHeadCache head_cache;
     // The plan of `format` for WriteEvent, made by its first record.
     mutable MessagePlanCache message_plan;
+    // The definition as the writers read it, filled once it is in the
+    // catalogue (its texts and caches do not move after that).
+    CatalogueEvent view;
 };
 
 class EventCatalogue {
@@ -43,9 +46,9 @@ class EventCatalogue {
     void Load(ConfigNode* root);
     // From now on writers look into the catalogue.
     void MarkReady() { ready_.store(true, std::memory_order_release); }
-    // Event `no` as the writers read it, filled into `view`; null when the
-    // catalogue is not ready yet or has no such event.
-    const CatalogueEvent* Find(int32_t no, CatalogueEvent* view) const;
+    // Event `no` as the writers read it; null when the catalogue is not
+    // ready yet or has no such event.
+    const CatalogueEvent* Find(int32_t no) const;
 
     // The definitions by number; complete once ready() is true.
     const std::map<int32_t, EventDefinition>& definitions() const { return definitions_; }

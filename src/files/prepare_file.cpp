@@ -38,8 +38,15 @@ bool LogFileSet::PrepareFile(int kind) {
     if (file == nullptr) return false;
     // The one look at the clock: the date check below and the time stamp of
     // the record about to be written (LastLocalTime) use this conversion.
-    CurrentLocalTime();
+    const LocalTimeNow& now = CurrentLocalTime();
     bool full = IsFull(*file, limits_.max_file_size.load(std::memory_order_relaxed));
+    // The common case of date mode, as ComposeFileName decides it, without
+    // the call: an open file, not full, whose name was composed for today.
+    if (!full && now.converted && last_date_[kind] == now.date &&
+        limits_.total_file_size.load(std::memory_order_relaxed) == 0 &&
+        file->GetPath() != nullptr) {
+        return true;
+    }
     // The common case ends here, without touching the file system. A file
     // whose open failed is tried again at its next record under the same
     // name: a failure that has passed (a directory in the way, no descriptor

@@ -9,13 +9,9 @@ namespace torin_log {
 
 namespace {
 
-LocalTimeNow NeverConverted() {
-    LocalTimeNow now{};
-    now.second = std::numeric_limits<time_t>::min();
-    return now;
-}
-
-thread_local LocalTimeNow current = NeverConverted();
+// Initialized by a constant, so that reading it needs no check of a first
+// use on every call.
+thread_local LocalTimeNow current{std::numeric_limits<time_t>::min(), false, {}, 0, {}};
 
 }  // namespace
 

@@ -15,18 +15,16 @@ struct FoundEvent {
     CBaseLogFile* main_log;
     const CatalogueEvent* definition;
 };
-FoundEvent FindEvent(const LogFileSet& files, const EventCatalogue& catalogue, int event_no,
-                     CatalogueEvent* view) {
+FoundEvent FindEvent(const LogFileSet& files, const EventCatalogue& catalogue, int event_no) {
     CBaseLogFile* main_log = files.log_file.load(std::memory_order_acquire);
     if (main_log == nullptr) return FoundEvent{nullptr, nullptr};
-    return FoundEvent{main_log, catalogue.Find(event_no, view)};
+    return FoundEvent{main_log, catalogue.Find(event_no)};
 }
 
 }  // namespace
 
 int CLog::WriteEvent(const char* location, int event_no, ...) {
-    CatalogueEvent view;
-    const FoundEvent found = FindEvent(files, catalogue, event_no, &view);
+    const FoundEvent found = FindEvent(files, catalogue, event_no);
     va_list values;
     va_start(values, event_no);
     const int result =
@@ -38,8 +36,7 @@ int CLog::WriteEvent(const char* location, int event_no, ...) {
 int CLog::WriteEventText(const char* location, int event_no, LogTextArg* a1, LogTextArg* a2,
                          LogTextArg* a3, LogTextArg* a4, LogTextArg* a5, LogTextArg* a6,
                          LogTextArg* a7, LogTextArg* a8, LogTextArg* a9, LogTextArg* a10) {
-    CatalogueEvent view;
-    const FoundEvent found = FindEvent(files, catalogue, event_no, &view);
+    const FoundEvent found = FindEvent(files, catalogue, event_no);
     return writer_.WriteEventTexts(location, event_no, found.main_log, found.definition,
                                    {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10});
 }

@@ -33,6 +33,16 @@ inline bool HoldsLineBreak(const char* text, size_t length) {
     return std::memchr(text, '\n', length) != nullptr;
 }
 
+// The first line feed of the terminated `text`, or its terminator: the
+// text's length and whether it holds a line feed from one scan.
+inline const char* LineFeedOrEnd(const char* text) {
+#if defined(__GLIBC__)
+    return strchrnul(text, '\n');
+#else
+    return text + std::strcspn(text, "\n");
+#endif
+}
+
 // The length of the rewritten text.
 size_t ContinuedLength(const char* text, size_t length, size_t indent);
 

@@ -21,25 +21,25 @@ inline size_t FormatDecimal(int32_t value, char* out) {
     // The magnitude as unsigned, so that the lowest value has one.
     uint32_t magnitude =
         value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    char digits[10];
-    char* first = digits + sizeof(digits);
+    size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    size_t digits = 1;
+    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) ++digits;
+    length += digits;
+    // The digits from the last, two a step, straight into place.
+    char* at = out + length;
     while (magnitude >= 100) {
         const uint32_t pair = magnitude % 100;
         magnitude /= 100;
-        first -= 2;
-        std::memcpy(first, kPairs + 2 * pair, 2);
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * pair, 2);
     }
     if (magnitude >= 10) {
-        first -= 2;
-        std::memcpy(first, kPairs + 2 * magnitude, 2);
+        std::memcpy(at - 2, kPairs + 2 * magnitude, 2);
     } else {
-        *--first = static_cast<char>('0' + magnitude);
+        at[-1] = static_cast<char>('0' + magnitude);
     }
-    size_t length = 0;
-    if (value < 0) out[length++] = '-';
-    const size_t count = static_cast<size_t>(digits + sizeof(digits) - first);
-    std::memcpy(out + length, first, count);
-    return length + count;
+    return length;
 }
 
 }  // namespace torin_log

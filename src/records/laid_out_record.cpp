@@ -21,7 +21,12 @@ RecordResults LaidOutRecord::WriteUnderLock(WriteStep& step) {
     if (!step.Prepare(kind_)) return {torin::kWriteNothing, torin::kWriteNothing};
     if (counters_ != nullptr) counters_->Count(level_);
     if (status_ != torin::kWriteOk) return {status_, status_};
-    FillTimeStamp(step.TimeStamp());
+    const std::string_view time_stamp = step.TimeStamp();
+    if (time_stamp.size() == kTimeStampLength && length_ >= kTimeStampLength) {
+        std::memcpy(buffer_, time_stamp.data(), kTimeStampLength);  // the common case
+    } else {
+        FillTimeStamp(time_stamp);
+    }
     if (kind_ != kKindLog) {
         step.WriteWhole(file_, buffer_, length_, true);
         return {torin::kWriteOk, torin::kWriteNothing};

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "records/byte_copy.h"
+#include "records/continuation_lines.h"
 #include "records/decimal_text.h"
 
 namespace torin_log {
@@ -25,10 +27,18 @@ class BoundedOutput {
     void Append(const char* bytes, size_t length) {
         if (written_ < room_) {
             const size_t take = length < room_ - written_ ? length : room_ - written_;
-            std::memcpy(out_ + written_, bytes, take);
+            CopyBytes(out_ + written_, bytes, take);
             written_ += take;
         }
         total_ += length;
+    }
+    void Fill(char byte, size_t count) {
+        if (written_ < room_) {
+            const size_t take = count < room_ - written_ ? count : room_ - written_;
+            std::memset(out_ + written_, byte, take);
+            written_ += take;
+        }
+        total_ += count;
     }
     void Number(int value) {
         if (room_ - written_ >= kMaxDecimalLength) {
@@ -40,6 +50,26 @@ class BoundedOutput {
         }
         char digits[kMaxDecimalLength];
         Append(digits, FormatDecimal(value, digits));
+    }
+    // `length` bytes in a field of `width`: spaces before them, or after
+    // them when `left`; with `zeros`, zeros between the sign (the first of
+    // `sign` bytes) and the digits.
+    void Field(const char* bytes, size_t length, size_t width, bool left, bool zeros,
+               size_t sign = 0) {
+        const size_t pad = width > length ? width - length : 0;
+        if (pad == 0) {
+            Append(bytes, length);
+        } else if (left) {
+            Append(bytes, length);
+            Fill(' ', pad);
+        } else if (zeros) {
+            Append(bytes, sign);
+            Fill('0', pad);
+            Append(bytes + sign, length - sign);
+        } else {
+            Fill(' ', pad);
+            Append(bytes, length);
+        }
     }
     // Terminates what was written; the whole length, or -1 past INT_MAX.
     int Finish(size_t room) {
@@ -54,13 +84,23 @@ class BoundedOutput {
     size_t total_ = 0;
 };
 
-// Prints `format` when every conversion in it is a plain one; false (with
-// `out` to be overwritten) at the first other conversion. The bytes up to
-// the next "%" go out in one piece.
+// The first "%" of `text`, or its terminator.
+const char* PercentOrEnd(const char* text) {
+#if defined(__GLIBC__)
+    return strchrnul(text, '%');
+#else
+    return text + std::strcspn(text, "%");
+#endif
+}
+
+// Prints `format` when every conversion in it is a plain "%d", "%i", "%s"
+// or "%%" (or a closing single "%", printed as it stands), in one pass: the
+// common case of a format printed once; false (with `out` to be
+// overwritten) at the first other conversion.
 bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list values) {
     for (const char* at = format;;) {
         const char* run = at;
-        while (*at != '%' && *at != '\0') ++at;
+        at = PercentOrEnd(at);
         if (at != run) output.Append(run, static_cast<size_t>(at - run));
         if (*at == '\0') return true;
         switch (at[1]) {
@@ -79,11 +119,25 @@ bool FormatPlainConversions(BoundedOutput& output, const char* format, va_list v
                 break;
             default:
                 if (at[1] != '\0') return false;
-                output.Byte('%');  // a single "%" ends the format: printed as it stands
+                output.Byte('%');
                 return true;
         }
         at += 2;
     }
+}
+
+// The digits of `value` in base 16 ("0123456789abcdef" or upper case) or 10
+// into `out` (at least 10 bytes); the count.
+size_t FormatUnsigned(uint32_t value, unsigned base, bool upper, char* out) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char reversed[10];
+    size_t count = 0;
+    do {
+        reversed[count++] = digits[value % base];
+        value /= base;
+    } while (value != 0);
+    for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
 }
 
 // True when the format's last "%" is a single one, not the second of a "%%":
@@ -109,20 +163,29 @@ int PrintWithClosingPercent(char* out, size_t room, const char* format, size_t l
     return printed;
 }
 
+// vsnprintf of a format no plan takes.
+int PrintGenerally(char* out, size_t room, const char* format, va_list values) {
+    const size_t format_length = std::strlen(format);
+    return EndsInSinglePercent(format, format_length)
+               ? PrintWithClosingPercent(out, room, format, format_length, values)
+               : std::vsnprintf(out, room, format, values);
+}
+
 }  // namespace
 
 int FormatMessageText(char* out, size_t room, const char* format, va_list values) {
     va_list whole;
     va_copy(whole, values);
     BoundedOutput output(out, room);
+    const bool plain = FormatPlainConversions(output, format, values);
     int length;
-    if (FormatPlainConversions(output, format, values)) {
+    MessagePlan plan;
+    if (plain) {
         length = output.Finish(room);
+    } else if (plan.Build(format)) {
+        length = plan.Format(out, room, whole);
     } else {
-        const size_t format_length = std::strlen(format);
-        length = EndsInSinglePercent(format, format_length)
-                     ? PrintWithClosingPercent(out, room, format, format_length, whole)
-                     : std::vsnprintf(out, room, format, whole);
+        length = PrintGenerally(out, room, format, whole);
     }
     va_end(whole);
     return length;
@@ -133,55 +196,119 @@ bool MessagePlan::Build(const char* format) {
     plain_ = false;
     count_ = 0;
     if (format == nullptr) return false;
-    const char* run = format;
-    for (const char* at = format;; ++at) {
-        if (*at != '%' && *at != '\0') continue;
-        if (at[0] == '%' && at[1] == '%') {
-            // The first "%" ends the run (and belongs to it); the text goes on
-            // after the second.
-            if (count_ == kMaxSteps) return false;
-            steps_[count_++] = Step{static_cast<uint32_t>(run - format),
-                                    static_cast<uint32_t>(at + 1 - run), '\0'};
-            run = ++at + 1;
-            continue;
-        }
+    literal_line_feed_ = std::strchr(format, '\n') != nullptr;
+    for (const char* run = format;;) {
         if (count_ == kMaxSteps) return false;
-        Step step{static_cast<uint32_t>(run - format), static_cast<uint32_t>(at - run), '\0'};
+        const char* at = PercentOrEnd(run);
+        Step step{static_cast<uint32_t>(run - format),
+                  static_cast<uint32_t>(at - run),
+                  0,
+                  '\0',
+                  false,
+                  false};
         if (*at == '\0') {
             steps_[count_++] = step;
             plain_ = true;
             return true;
         }
-        switch (at[1]) {
-            case 's':
-                step.conversion = 's';
+        if (at[1] == '%') {
+            // The first "%" ends the run (and belongs to it); the text goes on
+            // after the second.
+            ++step.literal_length;
+            steps_[count_++] = step;
+            run = at + 2;
+            continue;
+        }
+        const char* spec = at + 1;
+        for (;; ++spec) {
+            if (*spec == '-') {
+                step.left = true;
+            } else if (*spec == '0') {
+                step.zeros = true;
+            } else {
                 break;
+            }
+        }
+        uint32_t width = 0;
+        for (; *spec >= '0' && *spec <= '9'; ++spec) {
+            width = width * 10 + static_cast<uint32_t>(*spec - '0');
+            if (width > kMaxWidth) return false;
+        }
+        switch (*spec) {
             case 'd':
             case 'i':
                 step.conversion = 'd';
                 break;
+            case 'u':
+            case 'x':
+            case 'X':
+                step.conversion = *spec;
+                break;
+            case 'c':
+            case 's':
+                if (step.zeros) return false;
+                step.conversion = *spec;
+                break;
             default:
-                return false;
+                return false;  // a precision, a length, another conversion, a closing "%"
         }
+        if (step.left) step.zeros = false;  // as the C library does
+        step.width = static_cast<uint16_t>(width);
         steps_[count_++] = step;
-        run = ++at + 1;
+        run = spec + 1;
     }
 }
 
-int MessagePlan::Format(char* out, size_t room, va_list values) const {
+int MessagePlan::Format(char* out, size_t room, va_list values, bool* line_feed) const {
     BoundedOutput output(out, room);
+    bool line_feeds = literal_line_feed_;
     for (size_t i = 0; i < count_; ++i) {
         const Step& step = steps_[i];
         if (step.literal_length != 0)
             output.Append(format_ + step.literal_begin, step.literal_length);
-        if (step.conversion == 's') {
-            const char* value = va_arg(values, const char*);
-            if (value == nullptr) value = "(null)";
-            output.Append(value, std::strlen(value));
-        } else if (step.conversion == 'd') {
-            output.Number(va_arg(values, int));
+        switch (step.conversion) {
+            case '\0':
+                break;
+            case 's': {
+                const char* value = va_arg(values, const char*);
+                if (value == nullptr) value = "(null)";
+                const char* stop = LineFeedOrEnd(value);
+                size_t length = static_cast<size_t>(stop - value);
+                if (*stop != '\0') {
+                    line_feeds = true;
+                    length += std::strlen(stop);
+                }
+                output.Field(value, length, step.width, step.left, false);
+                break;
+            }
+            case 'd': {
+                const int value = va_arg(values, int);
+                if (step.width == 0) {
+                    output.Number(value);
+                    break;
+                }
+                char digits[kMaxDecimalLength];
+                output.Field(digits, FormatDecimal(value, digits), step.width, step.left,
+                             step.zeros, value < 0 ? 1 : 0);
+                break;
+            }
+            case 'c': {
+                const char value = static_cast<char>(va_arg(values, int));
+                if (value == '\n') line_feeds = true;
+                output.Field(&value, 1, step.width, step.left, false);
+                break;
+            }
+            default: {  // 'u', 'x', 'X'
+                const unsigned value = va_arg(values, unsigned);
+                char digits[10];
+                const size_t length = FormatUnsigned(value, step.conversion == 'u' ? 10 : 16,
+                                                     step.conversion == 'X', digits);
+                output.Field(digits, length, step.width, step.left, step.zeros);
+                break;
+            }
         }
     }
+    if (line_feed != nullptr) *line_feed = line_feeds;
     return output.Finish(room);
 }
 
@@ -210,9 +337,8 @@ void MessagePlanCache::FreeAll() {
     current_.store(nullptr);
 }
 
-const MessagePlan* MessagePlanCache::PlanOf(const char* format) {
+const MessagePlan* MessagePlanCache::MakePlan(const char* format) {
     const MessagePlan* current = current_.load(std::memory_order_acquire);
-    if (current != nullptr && current->format() == format) return current;
     MessagePlan* plan = new (std::nothrow) MessagePlan;
     if (plan == nullptr) return nullptr;
     plan->Build(format);

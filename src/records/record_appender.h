@@ -53,10 +53,13 @@ class RecordAppender {
     // As Text, with the line breaks of continuation_lines.h and `indent`.
     void ContinuedText(const char* text, size_t indent) {
         if (text == nullptr) return;
-        const size_t length = std::strlen(text);
-        if (!HoldsLineBreak(text, length)) {
-            Copy(text, length);
-        } else if (ContinuedLength(text, length, indent) > Room()) {
+        const char* line_feed = LineFeedOrEnd(text);
+        if (*line_feed == '\0') {
+            Copy(text, static_cast<size_t>(line_feed - text));
+            return;
+        }
+        const size_t length = static_cast<size_t>(line_feed - text) + std::strlen(line_feed);
+        if (ContinuedLength(text, length, indent) > Room()) {
             Overflow();
         } else {
             out_ += CopyContinued(out_, Room(), text, length, indent);

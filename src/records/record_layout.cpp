@@ -1,5 +1,8 @@
 #include "records/record_layout.h"
 
+#include <cstring>
+
+#include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
 #include "records/level_names.h"
@@ -139,12 +142,36 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
     // The head must leave at least one byte besides the terminator, where a
     // cut record puts its closing line feed; a head that does not is refused
     // whole, so nothing is ever cut here.
-    RecordAppender pieces(buffer, capacity - 2);
-    pieces.Fixed(time_stamp);
     const EventHeadKey key{fields.no,     fields.level,    fields.description,
                            fields.module, fields.app_name, fields.app_name_number,
                            fields.effect, fields.stratage};
     const EventHeadCache::Blocks* cached = cache != nullptr ? cache->Find(key) : nullptr;
+    if (cached != nullptr) {
+        // The common case: the blocks and a location of one line, copied
+        // whole, the location scanned once.
+        const char* location = fields.location != nullptr ? fields.location : "";
+        const char* line_feed = LineFeedOrEnd(location);
+        if (*line_feed == '\0') {
+            const std::string_view before = cached->before_location();
+            const std::string_view after = cached->after_location();
+            const size_t location_length = static_cast<size_t>(line_feed - location);
+            const size_t head = time_stamp.size() + before.size() + location_length + after.size();
+            if (head > capacity - 2) return torin::kWriteTooLong;
+            char* out = buffer;
+            CopyBytes(out, time_stamp.data(), time_stamp.size());
+            out += time_stamp.size();
+            std::memcpy(out, before.data(), before.size());
+            out += before.size();
+            CopyBytes(out, location, location_length);
+            out += location_length;
+            std::memcpy(out, after.data(), after.size());
+            out[after.size()] = '\0';
+            *length = head;
+            return torin::kWriteOk;
+        }
+    }
+    RecordAppender pieces(buffer, capacity - 2);
+    pieces.Fixed(time_stamp);
     size_t location_begin = 0, location_end = 0;
     if (cached != nullptr) {
         pieces.Fixed(cached->before_location());
@@ -185,8 +212,11 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
 namespace {
 
 // Ends the record after a message of `printed` bytes (of which the buffer
-// holds what fits) with a line feed; the record's length.
-size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int printed) {
+// holds what fits) with a line feed; the record's length. A message its
+// printer found without a line feed (`may_hold_line_feed` false) is not
+// scanned again.
+size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int printed,
+                       bool may_hold_line_feed = true) {
     char* message = buffer + head_length;
     const size_t room = capacity - head_length;
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message
@@ -195,7 +225,7 @@ size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int pr
     const size_t limit = room - 2;
     size_t length = static_cast<size_t>(printed);
     const size_t held = length < room - 1 ? length : room - 1;  // what FormatMessageText wrote
-    if (HoldsLineBreak(message, held)) {
+    if (may_hold_line_feed && HoldsLineBreak(message, held)) {
         length = ContinueInPlace(message, held, limit, kEventIndent);
     } else if (length > limit) {
         length = limit;
@@ -220,8 +250,10 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length,
     if (!plan.plain()) {
         return AppendEventMessage(buffer, capacity, head_length, plan.format(), values);
     }
-    const int printed = plan.Format(buffer + head_length, capacity - head_length, values);
-    return EndEventMessage(buffer, capacity, head_length, printed);
+    bool line_feed = true;
+    const int printed =
+        plan.Format(buffer + head_length, capacity - head_length, values, &line_feed);
+    return EndEventMessage(buffer, capacity, head_length, printed, line_feed);
 }
 
 size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,

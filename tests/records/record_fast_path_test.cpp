@@ -37,10 +37,17 @@ Printed Print(Printer printer, size_t room, const char* format, va_list values) 
         case Printer::kFormatMessageText:
             printed.result = FormatMessageText(&buffer[0], room, format, values);
             break;
-        case Printer::kMessagePlan:
+        case Printer::kMessagePlan: {
             EXPECT_TRUE(plan.Build(format));
-            printed.result = plan.Format(&buffer[0], room, values);
+            bool line_feed = true;
+            printed.result = plan.Format(&buffer[0], room, values, &line_feed);
+            // A message the plan reports without a line feed is not scanned
+            // again: it must hold none.
+            if (!line_feed) {
+                EXPECT_EQ(std::memchr(&buffer[0], '\n', room), nullptr) << format;
+            }
             break;
+        }
     }
     printed.bytes = buffer;
     return printed;
@@ -83,36 +90,53 @@ void ExpectSameAsVsnprintf(const char* format, ...) {
     va_end(values);
 }
 
-TEST(MessageFormat, PlainConversionsPrintAsVsnprintf) {
+TEST(MessageFormat, PlannedConversionsPrintAsVsnprintf) {
     const char* missing = nullptr;
     ExpectSameAsVsnprintf("");
     ExpectSameAsVsnprintf("no conversion at all");
     ExpectSameAsVsnprintf("%d components, state %s", 12, "running");
     ExpectSameAsVsnprintf("%i|%d|%d|%d", INT_MIN, INT_MAX, 0, -1);
-    ExpectSameAsVsnprintf("%d%d%d", 9, 10, 99);
+    ExpectSameAsVsnprintf("%d%d%d%d%d", 9, 10, 99, 100, 1000000000);
     ExpectSameAsVsnprintf("100%% of %s%%", "disk");
-    ExpectSameAsVsnprintf("text [%s] empty [%s]", missing, "");
-    ExpectSameAsVsnprintf("%s", "line one\nline two\n");
     ExpectSameAsVsnprintf("%%%%%s%%", "between");
-    for (const char* format : {"", "%d components, state %s", "100%% of %s%%", "%%%%"}) {
+    ExpectSameAsVsnprintf("text [%s] empty [%s] wide [%8s] left [%-8s]", missing, "", missing,
+                          missing);
+    // Widths and flags of the numbers: spaces, zeros after the sign, "-"
+    // winning over "0", values wider than their field.
+    ExpectSameAsVsnprintf("[%5d][%-5d][%05d][%05d][%-05d][%0-5d]", 42, -42, 42, -42, 42, -42);
+    ExpectSameAsVsnprintf("[%3d][%12d][%012d][%1d]", -12345, INT_MIN, INT_MIN, 0);
+    ExpectSameAsVsnprintf("[%x][%X][%08x][%-6X][%2x]", 0x2au, 0xBEEFu, 0xdeadu, 0xabcu, 0u);
+    ExpectSameAsVsnprintf("[%x][%u][%10u][%05u]", 0xffffffffu, 4294967295u, 3000000000u, 7u);
+    ExpectSameAsVsnprintf("[%c][%3c][%-3c][%c]", 'q', 'r', 's', 0x141);  // an int's low byte
+    ExpectSameAsVsnprintf("[%6s][%-6s][%2s]", "ab", "cd", "longer");
+    // Line feeds and carriage returns in the format, the texts and the
+    // characters.
+    ExpectSameAsVsnprintf("%s", "line one\nline two\n");
+    ExpectSameAsVsnprintf("first\r\nsecond %s|%c|%-4c|", "a\rb\r\nc\n", '\n', '\r');
+    ExpectSameAsVsnprintf("%12s|%-12s", "x\ny", "\r\n");
+    for (const char* format : {"", "%d components, state %s", "100%% of %s%%", "%%%%",
+                               "%-05d %5s %x %X %u %c %i", "%4096d"}) {
         EXPECT_TRUE(HasPlan(format)) << format;
     }
 }
 
 TEST(MessageFormat, OtherConversionsPrintAsVsnprintf) {
-    ExpectSameAsVsnprintf("code 0x%08x after %s", 0x2au, "retry");
-    ExpectSameAsVsnprintf("plain %d then width %5d and %s", 1, 2, "end");
-    ExpectSameAsVsnprintf("%-6s|%.2s|%c|%u|%ld", "ab", "xyz", 'q', 3000000000u, -5L);
+    ExpectSameAsVsnprintf("%.2s|%ld|%lu|%hd", "xyz", -5L, 5UL, 70000);
+    ExpectSameAsVsnprintf("%+d|% d|%#x|%*d", 5, 6, 0x2au, 4, 7);
     ExpectSameAsVsnprintf("%s %s %d", "only", "then", 7);
     ExpectSameAsVsnprintf("%.3f and %e", 3.14159, 1e10);
+    ExpectSameAsVsnprintf("[%4097d]", 1);
     // These, and a format of more pieces than a plan holds, take the
     // general path.
     for (const char* format :
-         {"plain %d then width %5d", "%.3f", "ends in %", "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d"}) {
+         {"%.3f", "ends in %", "%+d", "%#x", "%*d", "%ld", "%.2s", "%05s", "%4097d", "%5", "%p"}) {
         EXPECT_FALSE(HasPlan(format)) << format;
     }
-    ExpectSameAsVsnprintf("%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                          12, 13, 14, 15, 16, 17);
+    std::string many;
+    for (size_t i = 0; i <= MessagePlan::kMaxSteps; ++i) many += "%d";
+    EXPECT_FALSE(HasPlan(many.c_str()));
+    ExpectSameAsVsnprintf("%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", 1, 2, 3, 4, 5, 6, 7,
+                          8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25);
 }
 
 // A record that fills its buffer exactly is laid out whole; one byte less
@@ -206,6 +230,7 @@ TEST(EventHeadCache, GivesTheHeadLaidOutAnewAndFollowsChanges) {
     } steps[] = {
         {"first record", [](EventBlockFields&) {}},
         {"another location", [](EventBlockFields& f) { f.location = "Gateway::Accept"; }},
+        {"location of two lines", [](EventBlockFields& f) { f.location = "Gateway::\r\nAccept"; }},
         {"no location", [](EventBlockFields& f) { f.location = nullptr; }},
         // A replaced name's memory may come back with the next version.
         {"application name at the address of the old one",
