@@ -67,6 +67,12 @@ class ReadOnlyFile {
 // other processes append to the same file). -1 when it cannot be told.
 int64_t DescriptorPosition(FILE* stream);
 
+// The end of the file open as `stream`, as the file is now (other processes
+// may have appended since this one wrote): its size, and whether its last
+// byte is not a line feed. `known` is the size this process expects; only
+// when the size differs is the last byte read. False when it cannot be told.
+bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line);
+
 }  // namespace torin_log::platform
 
 #endif

@@ -81,4 +81,23 @@ int64_t DescriptorPosition(FILE* stream) {
     return static_cast<int64_t>(lseek(fileno(stream), 0, SEEK_CUR));
 }
 
+bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line) {
+    if (stream == nullptr) return false;
+    const int descriptor = fileno(stream);
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return false;
+    *end = static_cast<int64_t>(info.st_size);
+    if (*end == known) return true;
+    *inside_line = false;
+    if (*end == 0) return true;
+    char last = '\n';
+    ssize_t got;
+    do {
+        got = pread(descriptor, &last, 1, static_cast<off_t>(*end - 1));
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return false;
+    *inside_line = last != '\n';
+    return true;
+}
+
 }  // namespace torin_log::platform
