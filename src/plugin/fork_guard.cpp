@@ -44,7 +44,7 @@ void HoldGroup(GroupLock* lock) {
 }
 
 // The texts writers read beside their replacement.
-constexpr int kTextCount = 3;
+constexpr int kTextCount = 4;
 AtomicText* held_texts[kTextCount];
 
 // The order is the one the service takes them in when it nests them: the
@@ -61,6 +61,7 @@ void PrepareFork() {
         held_texts[0] = &log->settings.app_name;
         held_texts[1] = &log->settings.catalogue_path;
         held_texts[2] = &log->files.file_prefix;
+        held_texts[3] = &log->files.used_prefixes;
         for (AtomicText* text : held_texts) {
             if (text != nullptr) text->HoldForFork();
         }
