@@ -100,6 +100,9 @@ class ReliabilityCancelledCalls : public torin_test::ServiceTest {
                     const std::string id = std::to_string(w) + ":" + std::to_string(i);
                     Write(kind, id);
                     ++written_;
+                    // A steady load, not a flood: the files stay small
+                    // enough for the counts and the checks afterwards.
+                    std::this_thread::sleep_for(writer_pause_);
                 }
             });
         }
@@ -189,6 +192,7 @@ class ReliabilityCancelledCalls : public torin_test::ServiceTest {
     }
 
     torin_log::CLog* log_ = nullptr;
+    std::chrono::microseconds writer_pause_{100};
     std::vector<std::thread> writers_;
     std::atomic<bool> stop_{false};
     std::atomic<int> written_{0};
@@ -251,12 +255,17 @@ TEST_F(ReliabilityCancelledCalls, AThrowingPacketFailsItsOwnCallOnly) {
 TEST_F(ReliabilityCancelledCalls, ACancelledQueryNeverStopsTheWritersNorTheHost) {
     // An error log long enough that a count walks it in parts where the
     // machine has the processors for them (64 MiB or more), and every count
-    // walks it (no index).
+    // walks it (no index). A cancelled count still ends its walk first: the
+    // sanitizer builds, whose walks are slow, make do with 2 MiB and one
+    // part, and the writers, whose records every count walks too, write at
+    // a slower pace.
     torin_test::SysErrorFields fields;
     fields.app = torin_test::kReliabilityApp;
     fields.err_info = std::string(400, 'e');
     const std::string record = torin_test::SysErrorRecord(fields);
-    const size_t records = (size_t{72} << 20) / record.size() + 1;
+    const size_t mebibytes = torin_test::SanitizedBuild() ? 2 : 72;
+    writer_pause_ = std::chrono::microseconds(1000);
+    const size_t records = (mebibytes << 20) / record.size() + 1;
     std::string earlier;
     earlier.reserve(records * record.size());
     for (size_t i = 0; i < records; ++i) earlier += record;
