@@ -227,6 +227,7 @@ TEST_F(ReliabilityCancelledCalls, AThrowingPacketFailsItsOwnCallOnly) {
     int failed = 0;
     for (int round = 0; round < kRounds; ++round) {
         // Both calls that take a packet, with each of its calls throwing.
+        std::atomic<bool> returned{false};
         std::thread thrower([&] {
             ThrowingPacket packet(round % 2 == 0);
             BizErrorInfo info{};
@@ -241,7 +242,13 @@ TEST_F(ReliabilityCancelledCalls, AThrowingPacketFailsItsOwnCallOnly) {
             } catch (...) {
                 ++escaped_;
             }
+            returned.store(true);
         });
+        const Clock::time_point start = Clock::now();
+        while (!returned.load()) {
+            if (Clock::now() - start > std::chrono::seconds(20)) Stuck("the throwing call");
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         thrower.join();
         const Clock::duration went_on = WritersGoOn();
         EXPECT_LT(went_on, std::chrono::seconds(1)) << "round " << round;
