@@ -17,6 +17,10 @@ struct FileIdentity {
     uint64_t number = 0;
     uint64_t size = 0;
     bool regular = false;
+    // When the file last changed, in the system's own units (POSIX: the
+    // status change time in nanoseconds, Windows: the last write time); a
+    // write in place changes it without changing the size.
+    int64_t changed = 0;
 
     bool SameFile(const FileIdentity& other) const {
         return device == other.device && number == other.number;

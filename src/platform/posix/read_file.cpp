@@ -56,6 +56,12 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     identity->number = static_cast<uint64_t>(status.st_ino);
     identity->size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
     identity->regular = S_ISREG(status.st_mode);
+#ifdef __linux__
+    identity->changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 +
+                        static_cast<int64_t>(status.st_ctim.tv_nsec);
+#else
+    identity->changed = static_cast<int64_t>(status.st_ctime) * 1000000000;
+#endif
     return true;
 }
 

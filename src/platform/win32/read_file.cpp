@@ -60,6 +60,9 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     identity->regular = (information.dwFileAttributes &
                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                         GetFileType(AsHandle(handle_)) == FILE_TYPE_DISK;
+    identity->changed =
+        static_cast<int64_t>((uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                             information.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 
