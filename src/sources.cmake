@@ -70,6 +70,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/event_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/file_system.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/fork_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/win32/interface_call.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/quiet_thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/read_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/win32/stream_write.cpp
@@ -79,6 +80,7 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/event_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/file_system.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/fork_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform/posix/interface_call.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/quiet_thread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/read_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform/posix/stream_write.cpp

@@ -116,7 +116,7 @@ int ConfigurePubSection(const ConfigurationTargets& targets, ConfigNode* section
     targets.settings.app_name.Set(buffer);
     char prefix[kFilePrefixMaxLength + 1];
     MakeFilePrefix(buffer, prefix, sizeof(prefix));
-    targets.files.file_prefix.Set(prefix);
+    targets.files.SetFilePrefix(prefix);
     sections_seen.fetch_or(kPubSectionSeen);
     return torin::kConfigureOk;
 }

@@ -1,8 +1,10 @@
 #include "files/log_file.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "files/event_log_report.h"
 #include "platform/file_system.h"
@@ -20,6 +22,10 @@ namespace {
 constexpr size_t kWriteBufferSize = 32768;
 // The event-log text of a failed open is cut to this many characters.
 constexpr size_t kOpenFailureTextLength = 354;
+// How long an end inside a line must hold still before it counts as left by
+// a writer that is gone: looks, and the wait before each.
+constexpr int kSettleLooks = 8;
+constexpr std::chrono::microseconds kSettleWait{50};
 
 void ReportOpenFailure(const char* path, int32_t error_no) {
     char text[kOpenFailureTextLength + 1];
@@ -204,6 +210,28 @@ int64_t CLogFile::EndOfLastWrite() {
     const int64_t end = platform::DescriptorPosition(stream);
     if (end >= 0) size = end;
     return end;
+}
+
+bool CLogFile::FollowFileEnd() {
+    if (stream == nullptr || write_pending != 0 || kept_ != nullptr) return true;
+    int64_t end = size;
+    bool inside_line = ends_inside_line;
+    if (!platform::StreamFileEnd(stream, size, &end, &inside_line) || end == size) return true;
+    // A record that another process is writing at this moment shows as a
+    // file that ends inside a line until its write is done (the system
+    // grows the file page by page): a line counts as left open only once
+    // the end has held still a while, or a few looks did not see it end.
+    for (int look = 0; inside_line && look < kSettleLooks; ++look) {
+        std::this_thread::sleep_for(kSettleWait);
+        int64_t now = end;
+        bool inside_now = inside_line;
+        if (!platform::StreamFileEnd(stream, end, &now, &inside_now)) break;
+        end = now;
+        inside_line = inside_now;
+    }
+    size = end;
+    ends_inside_line = inside_line;
+    return false;
 }
 
 uint32_t CLogFile::GetPosition() const {

@@ -81,6 +81,13 @@ class CLogFile {
     // `size` only counts them; `size` becomes it (also when the file was
     // emptied meanwhile). -1 when closed or unknown.
     int64_t EndOfLastWrite();
+    // Before a record that is written at once (nothing pending): brings
+    // `size` and `ends_inside_line` to the file's real end, which another
+    // process sharing the file may have moved, or left inside a line when
+    // it was killed in the middle of a record. One fstat; the last byte is
+    // read only when the size is not what this object left. True when the
+    // end was where this object left it.
+    bool FollowFileEnd();
 
     char* path = nullptr;
     FILE* stream = nullptr;

@@ -1,6 +1,8 @@
 #include "files/log_file_set.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace torin_log {
 
@@ -50,6 +52,30 @@ CLogFile* LogFileSet::FileOfKind(int kind) const {
             return warning_file.load(std::memory_order_acquire);
         default:
             return nullptr;
+    }
+}
+
+void LogFileSet::SetFilePrefix(const char* prefix) {
+    file_prefix.Set(prefix);
+    if (prefix == nullptr || std::strchr(prefix, '\n') != nullptr) return;
+    try {
+        // The newest first; a prefix used before keeps its place.
+        std::string used = std::string(prefix) + "\n";
+        int count = 1;
+        for (const char* line = used_prefixes.GetOrEmpty(); *line != '\0';) {
+            const char* end = std::strchr(line, '\n');
+            if (end == nullptr) break;
+            const std::string name(line, static_cast<size_t>(end - line));
+            if (name == prefix) return;
+            if (count < kMaxUsedPrefixes) {
+                used += name + "\n";
+                ++count;
+            }
+            line = end + 1;
+        }
+        used_prefixes.Set(used.c_str());
+    } catch (const std::bad_alloc&) {
+        // The earlier prefixes are kept as they were.
     }
 }
 

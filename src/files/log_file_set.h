@@ -87,6 +87,14 @@ class LogFileSet {
     // The application name as it prefixes every file name; replaced by
     // Configure while writers read it.
     AtomicText file_prefix{""};
+    // Every file prefix the service has used while running, one a line
+    // (the newest kMaxUsedPrefixes): files keep the name they were opened
+    // with until the next day or rollover, so a record's packet file may
+    // carry an earlier prefix than the current one.
+    AtomicText used_prefixes{""};
+    static constexpr int kMaxUsedPrefixes = 16;
+    // Sets the file prefix and adds it to the used ones. Configuration only.
+    void SetFilePrefix(const char* prefix);
     // Piece names in date mode (a "max_file_size" was configured).
     std::atomic<bool> is_piece{false};
     // True until the first file of the process has been opened: failing

@@ -50,8 +50,20 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     }
     unindexed_ = false;
     size_t unchanged = ViewSize();
-    // Another file, or this one truncated: everything is walked anew.
-    if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ ||
+    // Rewritten in place (same file, same size, changed since the last
+    // look): neither what was walked nor what the writers noted may hold.
+    // A change within the file system's clock step of the last look, or a
+    // rewrite that also made the file longer, is not seen here.
+    const bool rewritten = !keep_looks_ && indexed_ && indexed_file_.SameFile(file) &&
+                           file.size == looked_size_ && file.changed != looked_changed_;
+    if (!keep_looks_) {
+        looked_size_ = file.size;
+        looked_changed_ = file.changed;
+    }
+    if (rewritten && snapshot.written != nullptr) distrusted_ = snapshot.written;
+    // Another file, or this one truncated or rewritten: everything is
+    // walked anew.
+    if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ || rewritten ||
         !SameBytes(snapshot)) {
         DropIndex();
         indexed_ = true;
@@ -63,7 +75,8 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     // only while nothing else came in between: the file ends where they do.
     const WrittenRecords* written = snapshot.written.get();
     const bool written_fits = written != nullptr && !snapshot.written_lost &&
-                              snapshot.written_end == file.size && walked_end_ <= written->base();
+                              snapshot.written_end == file.size && walked_end_ <= written->base() &&
+                              distrusted_.lock() != snapshot.written;
     if (written_ != nullptr && (!written_fits || written_ != snapshot.written)) {
         unchanged = std::min(unchanged, walked_.size());
         written_.reset();
@@ -150,7 +163,15 @@ DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, int32_
     const bool same_count = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
                             query_keys[2] == sys_err_no &&
                             counted_file_.SameFile(snapshot.identity);
-    if (!same_count || counted_by_index_) CountMatches(snapshot, function_id, err_no, sys_err_no);
+    if (!same_count) {
+        CountMatches(snapshot, function_id, err_no, sys_err_no);
+    } else if (counted_by_index_) {
+        // The fetch keeps naming what the count counted, as it does after
+        // a walk: a rewrite in place is for the next count to see.
+        keep_looks_ = true;
+        CountMatches(snapshot, function_id, err_no, sys_err_no);
+        keep_looks_ = false;
+    }
     if (!counted_ || index < 0 || index >= match_count()) return nullptr;
     const size_t at = static_cast<size_t>(index);
     const uint32_t offset =

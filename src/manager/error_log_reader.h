@@ -115,6 +115,14 @@ class CErrorLogReader {
     bool resume_found_ = false;
     std::shared_ptr<const WrittenRecords> written_;  // from walked_end_ on
     size_t written_count_ = 0;
+    // The size and change time of the last look: the same size with another
+    // change time is a rewrite in place (appends make the file longer).
+    uint64_t looked_size_ = 0;
+    int64_t looked_changed_ = 0;
+    bool keep_looks_ = false;  // a fetch after a count: no new look
+    // The writers' record of an opening that was rewritten in place since
+    // they noted it: never used again.
+    std::weak_ptr<const WrittenRecords> distrusted_;
     // The file the index last did not fit for: it walks without an index.
     platform::FileIdentity unindexed_file_;
     bool unindexed_ = false;

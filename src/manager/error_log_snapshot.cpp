@@ -80,7 +80,8 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
         const bool lost = published.lost.load(std::memory_order_acquire);
         const size_t cuts = published.cuts.load(std::memory_order_acquire);
         platform::FileIdentity identity = source.identity;
-        if (!source.file->Size(&identity.size)) return false;
+        // Size and change time as they are now.
+        if (!source.file->Identify(&identity)) return false;
         if (published.sequence.load(std::memory_order_relaxed) != before) continue;
         snapshot->file = source.file;
         snapshot->identity = identity;

@@ -190,6 +190,15 @@ bool WalkErrorLogInParts(const platform::ReadOnlyFile& file, char* buffer, uint6
     // their own into theirs; a part whose thread cannot start is walked
     // here after the first.
     std::vector<std::thread> threads(parts.size());
+    // However this walk is left, its threads end before their parts go.
+    struct JoinAll {
+        std::vector<std::thread>& threads;
+        ~JoinAll() {
+            for (std::thread& thread : threads) {
+                if (thread.joinable()) thread.join();
+            }
+        }
+    } join_all{threads};
     std::vector<bool> started(parts.size(), false);
     for (size_t k = 1; k < parts.size(); ++k) {
         Part* part = &parts[k];

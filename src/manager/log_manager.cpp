@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/interface_call.h"
+
 namespace torin_log {
 
 CLogManager::CLogManager(ILogService* owner, LogFileSet& files, RecordOptions& options,
@@ -57,16 +59,21 @@ CommandHandler CLogManager::FindHandler(uint32_t id) const {
 }
 
 int CLogManager::HandleRequest(ManagementRequest* request, ManagementResponse* response) {
-    if (request == nullptr) return -1;
-    uint32_t id = static_cast<uint32_t>(request->GetInt("function_id"));
-    CommandHandler handler = FindHandler(id);
-    if (handler == nullptr) return -1;
-    return handler(this, request, response);
+    // A request or response object that throws fails the request.
+    return platform::InterfaceCall(-1, [&] {
+        if (request == nullptr) return -1;
+        uint32_t id = static_cast<uint32_t>(request->GetInt("function_id"));
+        CommandHandler handler = FindHandler(id);
+        if (handler == nullptr) return -1;
+        return handler(this, request, response);
+    });
 }
 
 int CLogManager::OnEvent(int code, int, int) {
-    if (code == 1 && owner != nullptr) counters.run_phase.store(1, std::memory_order_relaxed);
-    return 1;
+    return platform::InterfaceCall(0, [&] {
+        if (code == 1 && owner != nullptr) counters.run_phase.store(1, std::memory_order_relaxed);
+        return 1;
+    });
 }
 
 }  // namespace torin_log

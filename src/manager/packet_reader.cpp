@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/log_directory.h"
+#include "files/log_file_set.h"
 #include "files/packet_file_name.h"
 #include "platform/file_system.h"
 #include "platform/read_file.h"
@@ -32,10 +33,37 @@ bool IsOwnPacketFilePath(const char* path, const char* prefix) {
     return IsOwnPacketFileName(name, prefix);
 }
 
-void RecordPacket::Read(const char* path, const char* prefix, int32_t location, int32_t length) {
+namespace {
+
+// IsOwnPacketFilePath for any of `prefixes`, one a line.
+bool IsOwnPacketFilePathOfAny(const char* path, const char* prefixes) {
+    if (prefixes == nullptr) return false;
+    char prefix[kFilePrefixMaxLength + 1];
+    for (const char* line = prefixes; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        if (end == nullptr) end = line + std::strlen(line);
+        const size_t length = static_cast<size_t>(end - line);
+        if (length < sizeof(prefix)) {
+            std::memcpy(prefix, line, length);
+            prefix[length] = '\0';
+            if (IsOwnPacketFilePath(path, prefix)) return true;
+        }
+        if (*end == '\0') break;
+        line = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RecordPacket::Read(const char* path, const char* prefix, int32_t location, int32_t length,
+                        const char* earlier_prefixes) {
     bytes_.reset();
     length_ = 0;
-    if (location <= 0 || length <= 0 || !IsOwnPacketFilePath(path, prefix)) return;
+    if (location <= 0 || length <= 0) return;
+    if (!IsOwnPacketFilePath(path, prefix) && !IsOwnPacketFilePathOfAny(path, earlier_prefixes)) {
+        return;
+    }
     platform::ReadOnlyFile file;
     platform::FileIdentity identity;
     if (!file.Open(path) || !file.Identify(&identity) || !identity.regular) return;

@@ -21,7 +21,10 @@ class RecordPacket {
     // Reads up to `length` bytes at 1-based `location` of the packet file
     // `path`, at most what the file holds there; nothing for a location or
     // length below 1 or a path IsOwnPacketFilePath refuses.
-    void Read(const char* path, const char* prefix, int32_t location, int32_t length);
+    // A file named for one of `earlier_prefixes` (one a line: the prefixes
+    // the service used before the current one) is read as well.
+    void Read(const char* path, const char* prefix, int32_t location, int32_t length,
+              const char* earlier_prefixes = nullptr);
     const char* bytes() const { return bytes_ ? bytes_.get() : ""; }
     int32_t length() const { return length_; }
 

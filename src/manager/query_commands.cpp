@@ -94,9 +94,11 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
     if (!reader.FetchedPacketWasCut(snapshot)) {
+        // Its file may carry any prefix the service has used.
         const AtomicText::Reading prefix(manager->files.file_prefix);
+        const AtomicText::Reading used(manager->files.used_prefixes);
         packet.Read(reader.packet_file_name(), prefix.GetOrEmpty(), record->packet_location,
-                    record->packet_length);
+                    record->packet_length, used.GetOrEmpty());
     }
     response->AddRaw(packet.bytes(), packet.length());
     return 0;

@@ -17,6 +17,10 @@ struct FileIdentity {
     uint64_t number = 0;
     uint64_t size = 0;
     bool regular = false;
+    // When the file last changed, in the system's own units (POSIX: the
+    // status change time in nanoseconds, Windows: the last write time); a
+    // write in place changes it without changing the size.
+    int64_t changed = 0;
 
     bool SameFile(const FileIdentity& other) const {
         return device == other.device && number == other.number;
@@ -66,6 +70,12 @@ class ReadOnlyFile {
 // an append stream right after a write, the end of that write (even when
 // other processes append to the same file). -1 when it cannot be told.
 int64_t DescriptorPosition(FILE* stream);
+
+// The end of the file open as `stream`, as the file is now (other processes
+// may have appended since this one wrote): its size, and whether its last
+// byte is not a line feed. `known` is the size this process expects; only
+// when the size differs is the last byte read. False when it cannot be told.
+bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line);
 
 }  // namespace torin_log::platform
 

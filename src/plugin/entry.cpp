@@ -1,4 +1,5 @@
 // The plug-in's export and the entries of its two service descriptions.
+#include "platform/interface_call.h"
 #include "plugin/log_service.h"
 #include "torin/plugin.h"
 
@@ -22,7 +23,8 @@ void Describe(LogServiceInfo* info, const char* identifier, int (*init_entry)(vo
 
 void* GetLogServiceInstanceEntry() {
     // The host receives the service as an ILogService*.
-    return static_cast<ILogService*>(GetLogServiceInstance());
+    return platform::InterfaceCall<void*>(
+        nullptr, [] { return static_cast<ILogService*>(GetLogServiceInstance()); });
 }
 
 int InitBizLogService(void*, void*) {

@@ -45,17 +45,28 @@ void HoldGroup(GroupLock* lock) {
 }
 
 // The texts writers read beside their replacement.
-constexpr int kTextCount = 4;
+constexpr int kTextCount = 5;
 AtomicText* held_texts[kTextCount];
 
 // The order is the one the service takes them in when it nests them: the
 // creation lock, the queries' lock (a query takes the error log's group
 // lock inside it), then the lock of a file group, then the event log. The
-// filter set's and the texts' locks are never held with another one.
+// filter set's lock is never held with another one. The texts' locks come
+// first: a replacement may wait, holding its text's lock, for readers
+// that are writers waiting for a group lock, so a text's lock is never
+// waited for while a group lock is held.
 void PrepareFork() {
     HoldServiceCreation();
     CLog* log = ExistingLogService();
     if (log != nullptr) {
+        held_texts[0] = &log->settings.app_name;
+        held_texts[1] = &log->settings.catalogue_path;
+        held_texts[2] = &log->files.file_prefix;
+        held_texts[3] = &log->files.used_prefixes;
+        held_texts[4] = &LogDirectorySetting();
+        for (AtomicText* text : held_texts) {
+            if (text != nullptr) text->HoldForFork();
+        }
         // A query in progress ends first: a child would otherwise find its
         // lock taken for ever.
         if (log->manager != nullptr) Hold(&log->manager->error_log_reader.query_mutex);
@@ -65,23 +76,12 @@ void PrepareFork() {
             if (file != nullptr && file->mutex != nullptr) HoldGroup(&file->group_lock);
         }
         if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
-        held_texts[0] = &log->settings.app_name;
-        held_texts[1] = &log->settings.catalogue_path;
-        held_texts[2] = &log->files.file_prefix;
-        held_texts[3] = &LogDirectorySetting();
-        for (AtomicText* text : held_texts) {
-            if (text != nullptr) text->HoldForFork();
-        }
     }
     platform::HoldEventLogForFork();
 }
 
 void ReleaseAfterFork(bool in_child) {
     platform::ReleaseEventLogAfterFork();
-    for (int i = kTextCount; i-- > 0;) {
-        if (held_texts[i] != nullptr) held_texts[i]->ReleaseAfterFork(in_child);
-        held_texts[i] = nullptr;
-    }
     while (held_count > 0) held[--held_count]->Release();
     while (held_group_count > 0) {
         GroupLock* lock = held_groups[--held_group_count];
@@ -90,6 +90,10 @@ void ReleaseAfterFork(bool in_child) {
         } else {
             lock->Release();
         }
+    }
+    for (int i = kTextCount; i-- > 0;) {
+        if (held_texts[i] != nullptr) held_texts[i]->ReleaseAfterFork(in_child);
+        held_texts[i] = nullptr;
     }
     ReleaseServiceCreation();
 }

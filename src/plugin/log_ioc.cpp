@@ -3,11 +3,16 @@
 #include <cstring>
 
 #include "manager/log_manager.h"
+#include "platform/interface_call.h"
 #include "plugin/log_service.h"
 
 namespace torin_log {
 
 int CLogIoC::QueryInterface(const char* id, IKnown** object) {
+    return platform::InterfaceCall(0, [&] { return QueryUnguarded(id, object); });
+}
+
+int CLogIoC::QueryUnguarded(const char* id, IKnown** object) {
     if (object == nullptr) return 0;
     *object = nullptr;
     if (id == nullptr) return 0;
@@ -28,6 +33,12 @@ int CLogIoC::QueryInterface(const char* id, IKnown** object) {
 }
 
 int CLogIoC::Configure(const char* section, ConfigNode* node) {
+    // A configuration node that throws fails the section.
+    return platform::InterfaceCall(torin::kConfigureError,
+                                   [&] { return ConfigureUnguarded(section, node); });
+}
+
+int CLogIoC::ConfigureUnguarded(const char* section, ConfigNode* node) {
     CLog* log = GetLogServiceInstance();
     // Without a service object (memory ran out) nothing can be configured.
     if (log == nullptr) return torin::kConfigureError;

@@ -14,6 +14,10 @@ class CLogIoC final : public IIoC {
     // Handles the "plugin" and "pub" sections; 1, or -1 on a malformed one.
     int Configure(const char* section, ConfigNode* node) override;
     int Reserved(void*, void*) override { return 1; }
+
+  private:
+    int QueryUnguarded(const char* id, IKnown** object);
+    int ConfigureUnguarded(const char* section, ConfigNode* node);
 };
 
 }  // namespace torin_log

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "manager/log_manager.h"
+#include "platform/interface_call.h"
 #include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
 
@@ -20,9 +21,8 @@ std::mutex creation_mutex;
 }  // namespace
 
 CLog::CLog() {
-    // Objects created below reach the service through the process-wide
-    // pointer, so it is set before construction ends.
-    the_service.store(this, std::memory_order_release);
+    // Published by GetLogServiceInstance once made: a thread that finds the
+    // service finds it whole, with its management and argument objects.
     RegisterForkGuard();
     filter_set = new (std::nothrow) CFilter;
     manager = new (std::nothrow) CLogManager(this, files, settings, settings, counters);
@@ -79,15 +79,17 @@ CLog* GetLogServiceInstance() {
     if (service != nullptr) return service;
     // On failure the pointer stays empty and the next call tries again.
     service = new (std::nothrow) CLog;
-    if (service == nullptr) the_service.store(nullptr, std::memory_order_release);
+    if (service != nullptr) the_service.store(service, std::memory_order_release);
     return service;
 }
 
 int InitLogService(void*, void*) {
-    if (!EnterStartup()) return 0;
-    CLog* log = GetLogServiceInstance();
-    if (log == nullptr) return -1;
-    return StartLogService(log->ConfigurationParts());
+    return platform::InterfaceCall(-1, [] {
+        if (!EnterStartup()) return 0;
+        CLog* log = GetLogServiceInstance();
+        if (log == nullptr) return -1;
+        return StartLogService(log->ConfigurationParts());
+    });
 }
 
 }  // namespace torin_log

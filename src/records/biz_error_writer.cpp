@@ -1,5 +1,7 @@
 // Business error records: the packet, when there is one, to ".bin", the
 // record to ".biz".
+#include <cstring>
+
 #include "records/group_commit.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
@@ -8,36 +10,68 @@ namespace torin_log {
 
 namespace {
 
+// What the caller hands over, read on the caller's thread before the record
+// is queued: the thread that holds the lock may be another writer's, and
+// calls no host object and reads nothing the caller could change meanwhile.
+struct CallerInput {
+    BizErrorInfo info{};
+    int32_t function_id = 0;
+    const void* packet = nullptr;
+    int32_t packet_length = 0;
+    // The texts of the info, each cut where the record cuts it.
+    char texts[7][kBizTextLimit + 1] = {};
+};
+
+// Copies `text` into `copy` (null stays null); the copy.
+const char* CopyText(const char* text, char (&copy)[kBizTextLimit + 1]) {
+    if (text == nullptr) return nullptr;
+    const size_t length = strnlen(text, kBizTextLimit);
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void ReadCallerInput(RequestPacket* packet, const BizErrorInfo& info, CallerInput* input) {
+    input->info.company_errid = CopyText(info.company_errid, input->texts[0]);
+    input->info.location = CopyText(info.location, input->texts[1]);
+    input->info.error_code = CopyText(info.error_code, input->texts[2]);
+    input->info.biz_errno = info.biz_errno;
+    input->info.biz_errinfo = CopyText(info.biz_errinfo, input->texts[3]);
+    input->info.biz_errextinfo = CopyText(info.biz_errextinfo, input->texts[4]);
+    input->info.plat_code = CopyText(info.plat_code, input->texts[5]);
+    input->info.plat_info = CopyText(info.plat_info, input->texts[6]);
+    if (packet != nullptr) {
+        PacketPart* part = packet->GetPart(5);
+        input->function_id = part != nullptr ? part->GetIntAt(0) : 0;
+        int length = 0;
+        input->packet = packet->GetBytes(&length);
+        input->packet_length = length;
+    }
+}
+
 // The packet and the record are written under the lock, into the writers'
-// shared record buffer: the record names where the packet went. The calls
-// on the packet object are made there too.
+// shared record buffer: the record names where the packet went.
 class BizErrorRecord final : public QueuedRecord {
   public:
     BizErrorRecord(LogFileSet& files, const RecordOptions& options, CBizLogFile& error_log,
-                   char* buffer, size_t capacity, RequestPacket* packet, BizErrorInfo* info)
+                   char* buffer, size_t capacity, const CallerInput& input)
         : files_(files),
           options_(options),
           error_log_(error_log),
           buffer_(buffer),
           capacity_(capacity),
-          packet_(packet),
-          info_(info) {}
+          input_(input) {}
 
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
         const std::string_view time_stamp = step.TimeStamp();
         const AtomicText::Reading name(options_.app_name);
         BizErrorFields fields{};
-        fields.info = info_;
+        fields.info = &input_.info;
         fields.app_name = name.GetOrEmpty();
-        if (packet_ != nullptr) {
-            PacketPart* part = packet_->GetPart(5);
-            fields.function_id = part != nullptr ? part->GetIntAt(0) : 0;
-            int length = 0;
-            const void* bytes = packet_->GetBytes(&length);
-            fields.packet_length = length;
-            fields.packet_location = step.WritePacket(bytes, length);
-        }
+        fields.function_id = input_.function_id;
+        fields.packet_length = input_.packet_length;
+        fields.packet_location = step.WritePacket(input_.packet, input_.packet_length);
         CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
         fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
         const size_t length = LayOutBizError(buffer_, capacity_, time_stamp, fields);
@@ -52,8 +86,7 @@ class BizErrorRecord final : public QueuedRecord {
     CBizLogFile& error_log_;
     char* buffer_;
     size_t capacity_;
-    RequestPacket* packet_;
-    BizErrorInfo* info_;
+    const CallerInput& input_;
 };
 
 }  // namespace
@@ -64,8 +97,10 @@ int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
     CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) return torin::kWriteNothing;
 
+    CallerInput input;
+    ReadCallerInput(packet, *info, &input);
     BizErrorRecord record(files_, options_, *error_log, record_buffer_, sizeof(record_buffer_),
-                          packet, info);
+                          input);
     return CommitRecord(files_, options_, *error_log, record);
 }
 

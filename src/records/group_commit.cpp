@@ -42,6 +42,43 @@ size_t TakeQueuedRecords(GroupLock& lock, QueuedRecord** batch, size_t count) {
 
 }  // namespace
 
+namespace {
+
+// The holder's hold on the lock and on the records it took: whatever way the
+// holder leaves, every record it took is completed (those not written with
+// the result of a record that was not written) and the lock given back, so
+// no writer waits for ever on a holder that is gone.
+class HeldGroup {
+  public:
+    HeldGroup(GroupLock& lock, QueuedRecord* const* batch) : lock_(lock), batch_(batch) {}
+    ~HeldGroup() {
+        if (held_) lock_.Release();
+        CompleteUpTo(taken_);
+    }
+    HeldGroup(const HeldGroup&) = delete;
+    HeldGroup& operator=(const HeldGroup&) = delete;
+
+    // The records in the batch so far, the holder's own first.
+    void Took(size_t count) { taken_ = count; }
+    // Lets the writers of the batch's records up to `end` go on.
+    void CompleteUpTo(size_t end) {
+        for (; completed_ < end; ++completed_) GroupLock::Complete(*batch_[completed_]);
+    }
+    void Release() {
+        held_ = false;
+        lock_.Release();
+    }
+
+  private:
+    GroupLock& lock_;
+    QueuedRecord* const* batch_;
+    bool held_ = true;
+    size_t completed_ = 1;  // the holder's own record needs no completion
+    size_t taken_ = 1;
+};
+
+}  // namespace
+
 int CommitRecord(LogFileSet& files, const RecordOptions& options, CLogFile& group_file,
                  QueuedRecord& record) {
     GroupLock& lock = group_file.group_lock;
@@ -49,19 +86,22 @@ int CommitRecord(LogFileSet& files, const RecordOptions& options, CLogFile& grou
     if (!lock.TryAcquire() && !lock.Join(record)) return record.result_;
     QueuedRecord* batch[kMaxBatch];
     batch[0] = &record;
+    HeldGroup held(lock, batch);
     // Without contention the queue is empty (a load, no atomic operation),
     // and the record goes alone.
     const size_t count = TakeQueuedRecords(lock, batch, 1);
+    held.Took(count);
     WriteBatch(files, options, batch, count);
     const int result = record.result_;
     // The records that came meanwhile go in one more batch of this thread,
     // which is running, where handing the lock on would wait for another
     // thread to get going; later ones wait for the next holder.
     const size_t served = TakeQueuedRecords(lock, batch, count);
-    for (size_t i = 1; i < count; ++i) GroupLock::Complete(*batch[i]);
+    held.Took(served);
+    held.CompleteUpTo(count);
     if (served > count) WriteBatch(files, options, batch + count, served - count);
-    lock.Release();
-    for (size_t i = count; i < served; ++i) GroupLock::Complete(*batch[i]);
+    held.Release();
+    held.CompleteUpTo(served);
     return result;
 }
 

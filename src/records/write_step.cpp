@@ -45,7 +45,14 @@ bool WriteStep::WriteWholeNow(CLogFile& file, const char* record, size_t length)
 
 void WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
                                  const IndexedRecord* keys) {
+    // Another process may have appended since this one wrote; a record of
+    // its that it never finished must not swallow this one. The index,
+    // which counts this object's bytes only, no longer knows the offsets.
+    const bool end_kept = error_log.FollowFileEnd();
     WrittenRecords* index = error_log.IndexOfOpenFile();
+    if (!end_kept && index != nullptr && index->end() != static_cast<uint64_t>(error_log.size)) {
+        index->Lose();
+    }
     const size_t lead = error_log.ends_inside_line ? 1 : 0;
     error_log.BeginRecord();
     const bool whole = WriteWholeNow(error_log, record, length);

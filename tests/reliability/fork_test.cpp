@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +174,67 @@ TEST_F(ReliabilityFork, ChildrenForkedUnderQueriesAnswerAndExit) {
     torin_test::ReportFigures("fork under queries",
                               std::to_string(forks) + " forks beside counts back to back, " +
                                   std::to_string(ends.succeeded) + " children answered a count");
+}
+
+// A host that forks while another of its threads changes the application
+// name over and over, beside writers that hold the name while they wait for
+// their file's lock: the fork goes through every time. The prepare handler
+// takes the name's lock before the file locks; the other way round, a
+// replacement that waits for the writers' readings (they wait for the lock
+// the forking thread holds) and the forking thread that waits for the
+// replacement's lock waited for each other for ever.
+TEST_F(ReliabilityFork, ForksBesideNameChangesGoThrough) {
+    const int forks = torin_test::ScaledCount(100, 50);
+    torin_log::CLog* log = torin_test::StartReliabilityService();
+    ASSERT_NE(log, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> forked{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWriterThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+                torin_test::WriteRecord(log, RecordKind::kSysError,
+                                        std::to_string(t) + ":" + std::to_string(i));
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            log->settings.app_name.Set(i % 2 == 0 ? "App-Svr-1-7" : "App-Other-1-7");
+        }
+    });
+    // A fork that never returns cannot be waited for by the test itself.
+    std::thread watchdog([&] {
+        int seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        while (!stop.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (forked.load() != seen) {
+                seen = forked.load();
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(20)) {
+                std::fprintf(stderr, "FAILED: a fork waited for ever (after %d forks)\n", seen);
+                std::_Exit(1);
+            }
+        }
+    });
+    ForkEnds ends;
+    for (int n = 0; n < forks; ++n) {
+        const ForkEnds one = ForkChildren(1, 100, [&](int) {
+            return torin_test::WriteRecord(log, RecordKind::kEvent,
+                                           std::to_string(kChildIdBase + n) + ":0") == 1;
+        });
+        ends.succeeded += one.succeeded;
+        ends.failed += one.failed;
+        ends.hung += one.hung;
+        forked.fetch_add(1);
+    }
+    stop.store(true);
+    for (std::thread& thread : threads) thread.join();
+    watchdog.join();
+    EXPECT_EQ(ends.hung, 0);
+    EXPECT_EQ(ends.failed, 0);
+    EXPECT_EQ(ends.succeeded, forks);
 }
 
 }  // namespace

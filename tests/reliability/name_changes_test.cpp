@@ -16,6 +16,7 @@
 
 #include "plugin/log_ioc.h"
 #include "support/configuration_helpers.h"
+#include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
 
@@ -98,6 +99,27 @@ TEST_F(ReliabilityNameChanges, ResidentSizeStaysFlatWhileWritersRun) {
                             std::to_string(records.load()) + " records): resident size " +
                             std::to_string(start / 1024) + " KiB after " + std::to_string(warm_up) +
                             ", at most " + std::to_string(largest / 1024) + " KiB");
+}
+
+// After the application name changes, the files keep their name until the
+// next day or rollover: the records in them, written before and after the
+// change, still come with their packets.
+TEST_F(ReliabilityNameChanges, PacketsStayFetchableAfterTheNameChanges) {
+    torin_log::CLog* log = torin_test::StartReliabilityService();
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, "1:1"), 1);
+    ASSERT_EQ(log->ioc->Configure("pub", torin_test::ParseSection(
+                                             "<pub><AppInfo AppName=\"Gateway\" SvrName=\"Svr\" "
+                                             "AppID=\"1\" SvrID=\"7\"/></pub>")),
+              1);
+    ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, "1:3"), 1);
+    for (int index = 0; index < 2; ++index) {
+        const torin_test::Answer answer =
+            torin_test::Manage({{"function_id", 5}, {"fun", 7}, {"index", index}});
+        const auto* packet = answer.response.Find(0, "ReqPack");
+        ASSERT_NE(packet, nullptr) << index;
+        EXPECT_EQ(packet->text, torin_test::PacketOf(index == 0 ? "1:1" : "1:3")) << index;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/reliability_records.h"
+#include "support/service_reset.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST_F(ReliabilityStartupRace, WritersBeforeTheStartUpContinueTheNewestPiece) {
         "start-up race", std::to_string(kWriterThreads) + " writers racing the start-up, " +
                              std::to_string(refused_before.load()) + " calls refused before it, " +
                              std::to_string(census.records) + " records all in piece 7");
+}
+
+// A thread that finds the service (as the fork handler does, without making
+// it) while another thread makes it finds it whole: its management and
+// argument objects are there.
+TEST_F(ReliabilityStartupRace, TheServiceIsFoundOnlyOnceMade) {
+    const int rounds = torin_test::ScaledCount(2000, 500);
+    int half_made = 0;
+    for (int round = 0; round < rounds; ++round) {
+        torin_log::ResetLogServiceForTests();
+        std::atomic<bool> go{false};
+        bool whole = false;
+        std::thread finder([&] {
+            go.store(true);
+            torin_log::CLog* found = nullptr;
+            while ((found = torin_log::ExistingLogService()) == nullptr) {
+            }
+            IKnown* manager = nullptr;
+            IKnown* ioc = nullptr;
+            whole = found->QueryInterface(torin::kManagerId, &manager) == 1 && manager != nullptr &&
+                    found->QueryInterface(torin::kIoCId, &ioc) == 1 && ioc != nullptr;
+        });
+        while (!go.load()) {
+        }
+        ASSERT_NE(torin_log::GetLogServiceInstance(), nullptr);
+        finder.join();
+        if (!whole) ++half_made;
+    }
+    EXPECT_EQ(half_made, 0) << "of " << rounds << " rounds";
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     identity->number = static_cast<uint64_t>(status.st_ino);
     identity->size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
     identity->regular = S_ISREG(status.st_mode);
+#ifdef __linux__
+    identity->changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 +
+                        static_cast<int64_t>(status.st_ctim.tv_nsec);
+#else
+    identity->changed = static_cast<int64_t>(status.st_ctime) * 1000000000;
+#endif
     return true;
 }
 
@@ -79,6 +85,25 @@ size_t ReadOnlyFile::ReadOnce(uint64_t offset, char* buffer, size_t length) cons
 int64_t DescriptorPosition(FILE* stream) {
     if (stream == nullptr) return -1;
     return static_cast<int64_t>(lseek(fileno(stream), 0, SEEK_CUR));
+}
+
+bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line) {
+    if (stream == nullptr) return false;
+    const int descriptor = fileno(stream);
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return false;
+    *end = static_cast<int64_t>(info.st_size);
+    if (*end == known) return true;
+    *inside_line = false;
+    if (*end == 0) return true;
+    char last = '\n';
+    ssize_t got;
+    do {
+        got = pread(descriptor, &last, 1, static_cast<off_t>(*end - 1));
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return false;
+    *inside_line = last != '\n';
+    return true;
 }
 
 }  // namespace torin_log::platform

@@ -1,6 +1,8 @@
 #include "platform/read_file.h"
 
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 namespace torin_log::platform {
@@ -58,6 +60,9 @@ bool ReadOnlyFile::Identify(FileIdentity* identity) const {
     identity->regular = (information.dwFileAttributes &
                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                         GetFileType(AsHandle(handle_)) == FILE_TYPE_DISK;
+    identity->changed =
+        static_cast<int64_t>((uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                             information.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 
@@ -83,6 +88,27 @@ size_t ReadOnlyFile::ReadOnce(uint64_t offset, char* buffer, size_t length) cons
 int64_t DescriptorPosition(FILE* stream) {
     if (stream == nullptr) return -1;
     return _lseeki64(_fileno(stream), 0, SEEK_CUR);
+}
+
+bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line) {
+    if (stream == nullptr) return false;
+    const int descriptor = _fileno(stream);
+    struct _stati64 info {};
+    if (_fstati64(descriptor, &info) != 0) return false;
+    *end = static_cast<int64_t>(info.st_size);
+    if (*end == known) return true;
+    *inside_line = false;
+    if (*end == 0) return true;
+    const uint64_t offset = static_cast<uint64_t>(*end - 1);
+    OVERLAPPED place = {};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    char last = '\n';
+    DWORD got = 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (!ReadFile(handle, &last, 1, &got, &place) || got != 1) return false;
+    *inside_line = last != '\n';
+    return true;
 }
 
 }  // namespace torin_log::platform
