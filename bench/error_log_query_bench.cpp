@@ -28,9 +28,9 @@
 
 #include "bench_service.h"
 #include "files/error_log_index.h"
-#include "manager/error_log_reader.h"
-#include "manager/error_log_records.h"
-#include "manager/error_log_snapshot.h"
+#include "query/error_log_reader.h"
+#include "query/record_bounds.h"
+#include "query/error_log_snapshot.h"
 #include "manager/log_manager.h"
 #include "platform/read_file.h"
 #include "plugin/log_service.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "files/log_file_set.h"
-#include "manager/error_log_reader.h"
+#include "query/error_log_reader.h"
 #include "platform/owned_text.h"
 #include "records/level_counters.h"
 #include "records/record_options.h"

@@ -5,9 +5,9 @@
 // their snapshot, so that no error writer waits for a query.
 #include <cstring>
 
-#include "manager/error_log_snapshot.h"
+#include "query/error_log_snapshot.h"
 #include "manager/log_manager.h"
-#include "manager/packet_reader.h"
+#include "query/packet_reader.h"
 
 namespace torin_log {
 
@@ -47,7 +47,7 @@ int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResp
     CErrorLogReader& reader = manager->error_log_reader;
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
+    if (!TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot)) return 0;
     response->AddInt(reader.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
     response->AddString(snapshot.date);
     return 0;
@@ -79,7 +79,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // Held until the values that point into the detail record are added.
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
+    if (!TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot)) return 0;
     DetailRecord* record =
         reader.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
     if (record == nullptr) return 0;

@@ -2,11 +2,11 @@
 
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
-#include "records/level_names.h"
+#include "format/level_names.h"
 #include "records/message_format.h"
 #include "records/record_appender.h"
 #include "records/record_pieces.h"
-#include "records/sys_error_labels.h"
+#include "format/record_labels.h"
 
 namespace torin_log {
 

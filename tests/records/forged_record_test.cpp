@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "manager/error_log_records.h"
-#include "manager/error_log_window.h"
+#include "query/record_bounds.h"
+#include "query/error_log_window.h"
 #include "support/writer_fixture.h"
 
 namespace {

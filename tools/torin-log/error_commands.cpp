@@ -13,8 +13,8 @@
 
 #include "diagnostics.h"
 #include "log_sources.h"
-#include "manager/error_log_reader.h"
-#include "manager/record_walk.h"
+#include "query/error_log_reader.h"
+#include "query/record_walk.h"
 #include "progress.h"
 #include "record_kinds.h"
 #include "record_output.h"

@@ -11,8 +11,8 @@
 
 #include "diagnostics.h"
 #include "files/log_file.h"
-#include "manager/error_log_snapshot.h"
-#include "manager/record_walk.h"
+#include "query/error_log_snapshot.h"
+#include "query/record_walk.h"
 #include "platform/read_file.h"
 #include "progress.h"
 #include "record_kinds.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "records/level_names.h"
-#include "records/sys_error_labels.h"
+#include "format/level_names.h"
+#include "format/record_labels.h"
 
 namespace torin_log_tool {
 

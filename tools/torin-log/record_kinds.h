@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "manager/error_log_records.h"
-#include "manager/event_log_records.h"
+#include "query/record_bounds.h"
+#include "format/event_log_records.h"
 
 namespace torin_log_tool {
 

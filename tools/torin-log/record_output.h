@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "manager/error_log_records.h"
-#include "manager/event_log_records.h"
+#include "query/record_bounds.h"
+#include "format/event_log_records.h"
 #include "record_kinds.h"
 
 namespace torin_log_tool {

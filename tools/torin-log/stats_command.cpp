@@ -5,11 +5,11 @@
 
 #include "diagnostics.h"
 #include "files/file_name.h"
-#include "manager/record_walk.h"
+#include "query/record_walk.h"
 #include "progress.h"
 #include "record_kinds.h"
 #include "record_output.h"
-#include "records/level_names.h"
+#include "format/level_names.h"
 #include "retention_estimate.h"
 
 namespace torin_log_tool {

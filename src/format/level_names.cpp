@@ -1,0 +1,23 @@
+#include "format/level_names.h"
+
+#include "torin/log_types.h"
+
+namespace torin_log {
+
+namespace {
+
+const char* const kLevelNames[kLevelCount] = {
+    "Debug", "Event", "Warning", "Error", "Crushed", "ImportantEvent", "Unknown",
+};
+
+}  // namespace
+
+int32_t LevelColumn(int32_t level) {
+    return level >= 0 && level < kLevelCount ? level : torin::kLevelUnknown;
+}
+
+const char* LevelName(int32_t level) {
+    return kLevelNames[LevelColumn(level)];
+}
+
+}  // namespace torin_log
