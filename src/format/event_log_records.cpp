@@ -4,23 +4,15 @@
 
 #include "format/error_log_records.h"
 #include "format/level_names.h"
+#include "format/record_labels.h"
 
 namespace torin_log {
 
 namespace {
 
-// The labels of a defined event's lines after "ID", in their order; each is
-// kLabelLength bytes long, as FindLabel takes them.
-constexpr const char* kEventLabels[] = {
-    "            Description = ", "            Level       = ", "            Module      = ",
-    "            Location    = ", "            Effect      = ", "            Strategy    = ",
-    "            Message     = "};
-constexpr size_t kEventLabelCount = sizeof(kEventLabels) / sizeof(kEventLabels[0]);
-constexpr char kIdLabel[] = "            ID          =";  // "= " when defined
-constexpr char kShortLocationLabel[] = "            Location    =";
-constexpr size_t kShortLabelLength = sizeof(kIdLabel) - 1;
-static_assert(kShortLabelLength == kUndefinedEventIndent, "the short form's label column");
-static_assert(kShortLabelLength + 1 == kEventIndent, "the event label column");
+// The "ID" label up to its "=", the same in both forms: "= " when defined.
+constexpr size_t kShortLabelLength = kUndefinedEventLabelLength;
+static_assert(kShortLabelLength + 1 == kLabelLength, "the event label column");
 
 bool Digits(const char* text, int count, int* value) {
     int result = 0;
@@ -57,7 +49,7 @@ bool ParseShortForm(const char* text, size_t length, size_t at, EventRecord* rec
     if (feed == nullptr) return false;
     size_t location = static_cast<size_t>(static_cast<const char*>(feed) - text) + 1;
     if (length - location < kShortLabelLength ||
-        std::memcmp(text + location, kShortLocationLabel, kShortLabelLength) != 0) {
+        std::memcmp(text + location, kUndefinedEventLocationLabel, kShortLabelLength) != 0) {
         return false;
     }
     record->location = LastField(text, length, location + kShortLabelLength);
@@ -120,7 +112,7 @@ bool ParseEventRecord(const char* text, size_t length, EventRecord* record) {
     if (feed == nullptr) return false;
     size_t at = static_cast<size_t>(static_cast<const char*>(feed) - text) + 1;
     if (length - at <= kShortLabelLength ||
-        std::memcmp(text + at, kIdLabel, kShortLabelLength) != 0) {
+        std::memcmp(text + at, kUndefinedEventIdLabel, kShortLabelLength) != 0) {
         return false;
     }
     if (text[at + kShortLabelLength] == ' ') return ParseDefinedForm(text, length, at, record);
