@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "diagnostics.h"
+#include "format/record_kinds.h"
 #include "log_sources.h"
+#include "progress.h"
 #include "query/error_log_reader.h"
 #include "query/record_walk.h"
-#include "progress.h"
-#include "record_kinds.h"
 #include "record_output.h"
 
 namespace torin_log_tool {
@@ -64,11 +64,12 @@ class ErrorLogScan : public torin_log::RecordVisitor {
         torin_log::SummaryRecord summary;
         if (walked.written_sys_error != nullptr) {
             summary = *walked.written_sys_error;
-        } else if (walked.end != 0 && IsWholeBizError(record.text, record.length)) {
+        } else if (walked.end != 0 && torin_log::IsWholeBizError(record.text, record.length)) {
             return true;
         }
         if (walked.written_sys_error != nullptr ||
-            (walked.end != 0 && ReadWholeSysError(record.text, record.length, &summary))) {
+            (walked.end != 0 &&
+             torin_log::ReadWholeSysError(record.text, record.length, &summary))) {
             if (KeyMatches(query_.function_id, summary.function_no) &&
                 KeyMatches(query_.err_no, summary.err_no) &&
                 KeyMatches(query_.sys_err_no, summary.sys_err_no)) {

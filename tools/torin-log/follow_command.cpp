@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "format/record_kinds.h"
 #include "log_sources.h"
 #include "query/error_log_reader.h"
 #include "query/record_walk.h"
-#include "record_kinds.h"
 #include "record_output.h"
 
 namespace torin_log_tool {

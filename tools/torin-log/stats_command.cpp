@@ -5,11 +5,11 @@
 
 #include "diagnostics.h"
 #include "files/file_name.h"
-#include "query/record_walk.h"
-#include "progress.h"
-#include "record_kinds.h"
-#include "record_output.h"
 #include "format/level_names.h"
+#include "format/record_kinds.h"
+#include "progress.h"
+#include "query/record_walk.h"
+#include "record_output.h"
 #include "retention_estimate.h"
 
 namespace torin_log_tool {

@@ -1,15 +1,15 @@
 // Which of the service's layouts a record's text has, read with the parsers
-// of manager/ (the error-log reader's and the event records').
-#ifndef TORIN_LOG_TOOL_RECORD_KINDS_H
-#define TORIN_LOG_TOOL_RECORD_KINDS_H
+// of the error-log records and the event records.
+#ifndef TORIN_LOG_FORMAT_RECORD_KINDS_H
+#define TORIN_LOG_FORMAT_RECORD_KINDS_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "query/record_bounds.h"
+#include "format/error_log_records.h"
 #include "format/event_log_records.h"
 
-namespace torin_log_tool {
+namespace torin_log {
 
 enum class RecordKind {
     kSysError,         // ".biz": a system error record, every line present
@@ -28,8 +28,8 @@ const char* RecordKindName(RecordKind kind);
 
 struct ClassifiedRecord {
     RecordKind kind;
-    torin_log::SummaryRecord summary;  // kSysError: its key numbers
-    torin_log::EventRecord event;      // the event kinds: the parsed record
+    SummaryRecord summary;  // kSysError: its key numbers
+    EventRecord event;      // the event kinds: the parsed record
     // The function id of an error record or a business exception; 0 when it
     // has none.
     int32_t function_id;
@@ -45,10 +45,10 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record);
 // Just the system error check of a count: the key numbers of a whole system
 // error record, its first three labels and its last line. With
 // IsWholeBizError, faster than ClassifyRecord for a walk of an error log.
-bool ReadWholeSysError(const char* text, size_t length, torin_log::SummaryRecord* summary);
+bool ReadWholeSysError(const char* text, size_t length, SummaryRecord* summary);
 // A business error record with its first and last lines.
 bool IsWholeBizError(const char* text, size_t length);
 
-}  // namespace torin_log_tool
+}  // namespace torin_log
 
 #endif

@@ -1,16 +1,13 @@
-#include "record_kinds.h"
+#include "format/record_kinds.h"
 
 #include <cstring>
 
 #include "format/level_names.h"
 #include "format/record_labels.h"
 
-namespace torin_log_tool {
+namespace torin_log {
 
 namespace {
-
-using torin_log::FindLabel;
-using torin_log::kNoLabel;
 
 // The first and last lines of a business error record, and its function id.
 constexpr char kBizFirstLabel[] = "\t\t\t\tCompany errid    = ";
@@ -53,8 +50,8 @@ bool LastLineStartsWith(const char* text, size_t length, const char* prefix) {
 }
 
 int32_t LevelOf(const char* name, size_t length) {
-    for (int32_t level = 0; level < torin_log::kLevelCount; ++level) {
-        const char* known = torin_log::LevelName(level);
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        const char* known = LevelName(level);
         size_t known_length = std::strlen(known);
         if (length >= known_length && std::memcmp(name, known, known_length) == 0 &&
             (length == known_length || name[known_length] == '\n')) {
@@ -64,8 +61,8 @@ int32_t LevelOf(const char* name, size_t length) {
     return -1;
 }
 
-bool IsBizExceptionEvent(const torin_log::EventRecord& event) {
-    return event.form == torin_log::EventForm::kDefined && event.id == 4 &&
+bool IsBizExceptionEvent(const EventRecord& event) {
+    return event.form == EventForm::kDefined && event.id == 4 &&
            event.module.length == 3 && std::memcmp(event.module.text, "QXA", 3) == 0;
 }
 
@@ -78,9 +75,9 @@ const char* RecordKindName(RecordKind kind) {
     return kNames[static_cast<int>(kind)];
 }
 
-bool ReadWholeSysError(const char* text, size_t length, torin_log::SummaryRecord* summary) {
-    return torin_log::ParseSummaryText(text, length, summary) &&
-           LastLineStartsWith(text, length, torin_log::kPacketLengthLabel);
+bool ReadWholeSysError(const char* text, size_t length, SummaryRecord* summary) {
+    return ParseSummaryText(text, length, summary) &&
+           LastLineStartsWith(text, length, kPacketLengthLabel);
 }
 
 bool IsWholeBizError(const char* text, size_t length) {
@@ -96,9 +93,9 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
     if (ReadWholeSysError(text, length, &record->summary)) {
         record->kind = RecordKind::kSysError;
         record->function_id = record->summary.function_no;
-        size_t packet = FindLabel(text, length, 0, torin_log::kPacketLengthLabel);
+        size_t packet = FindLabel(text, length, 0, kPacketLengthLabel);
         record->packet_length =
-            torin_log::ReadNumber(text + packet + torin_log::kLabelLength, text + length);
+            ReadNumber(text + packet + kLabelLength, text + length);
         return;
     }
     size_t second = SecondLine(text, length);
@@ -108,31 +105,31 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
             function == kNoLabel ? kNoLabel : ValueAfter(text, length, function, kBizLastLabel);
         if (packet == kNoLabel) return;
         record->kind = RecordKind::kBizError;
-        record->packet_length = torin_log::ReadNumber(text + packet, text + length);
-        record->function_id = torin_log::ReadNumber(text + function, text + length);
+        record->packet_length = ReadNumber(text + packet, text + length);
+        record->function_id = ReadNumber(text + function, text + length);
         return;
     }
     if (StartsWith(text, length, second, kExceptionFirstLabel)) {
         size_t function = ValueAfter(text, length, second, kExceptionLastLabel);
         if (function == kNoLabel) return;
         record->kind = RecordKind::kBizException;
-        record->function_id = torin_log::ReadNumber(text + function, text + length);
+        record->function_id = ReadNumber(text + function, text + length);
         size_t name = second + std::strlen(kExceptionFirstLabel);
         record->level = LevelOf(text + name, length - name);
         return;
     }
-    if (torin_log::ParseEventRecord(text, length, &record->event)) {
+    if (ParseEventRecord(text, length, &record->event)) {
         record->level = record->event.level;
-        if (record->event.form == torin_log::EventForm::kUndefined) {
+        if (record->event.form == EventForm::kUndefined) {
             record->kind = RecordKind::kUndefinedEvent;
         } else if (IsBizExceptionEvent(record->event)) {
             record->kind = RecordKind::kBizExceptionLog;
             // "Effect = Function ID[<id>]"
-            const torin_log::TextSpan& effect = record->event.effect;
+            const TextSpan& effect = record->event.effect;
             const char* open =
                 static_cast<const char*>(std::memchr(effect.text, '[', effect.length));
             if (open != nullptr) {
-                record->function_id = torin_log::ReadNumber(open + 1, effect.text + effect.length);
+                record->function_id = ReadNumber(open + 1, effect.text + effect.length);
             }
         } else {
             record->kind = RecordKind::kEvent;
@@ -140,4 +137,4 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
     }
 }
 
-}  // namespace torin_log_tool
+}  // namespace torin_log
