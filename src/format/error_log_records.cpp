@@ -180,8 +180,10 @@ bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels) {
         return false;
     }
     from = 0;
-    return next(kPacketLocationLabel, &labels->packet_location) &&
-           (from = 0, next(kPacketLengthLabel, &labels->packet_length));
+    if (!next(kPacketLocationLabel, &labels->packet_location)) return false;
+    from = 0;
+    return next(kPacketLengthLabel, &labels->packet_length) &&
+           std::memchr(text + from, '\n', length - from) != nullptr;
 }
 
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {

@@ -66,19 +66,23 @@ int32_t ReadNumber(const char* text, const char* end);
 // text[from, length) begins, or kNoLabel.
 size_t FindLabel(const char* text, size_t length, size_t from, const char* label);
 
-// Where the labels of a system error record begin in its text. "Error no."
-// to "File Name" stand in this order, each searched from the end of the one
-// before; "Packet Location" and "Packet Length" are searched from the start.
+// The one rule of a whole system error record, which is what GetLogCount
+// counts, GetLogByIndex fetches and torin-log counts and shows: its text
+// holds the nine labels at line starts, "Error no." to "File Name" in this
+// order, each searched from the end of the one before, and "Packet
+// Location" and "Packet Length" searched from the start; and the "Packet
+// Length" line ends with a line feed inside the text. Lines after it (a
+// blank line, the rest of a line cut by a crash) do not make it less whole;
+// a record cut inside its last line is not whole.
 struct RecordLabels {
     size_t error_no, error_info, system_errno, system_errinfo, location, function_id, file_name;
     size_t packet_location, packet_length;
 };
-// False when one of them is missing: such a record cannot be fetched, so
-// it is not counted either.
+// Where the labels begin; false when the record is not whole.
 bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels);
 
-// Reads the three keys into `summary` (next_offset untouched). False when
-// the record lacks a label a fetch needs (FindRecordLabels).
+// Reads the three keys of a whole record into `summary` (next_offset
+// untouched); false when the record is not whole.
 bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
 
 }  // namespace torin_log

@@ -1,6 +1,7 @@
 #include "format/event_log_records.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "format/error_log_records.h"
 #include "format/level_names.h"
@@ -22,15 +23,6 @@ bool Digits(const char* text, int count, int* value) {
     }
     *value = result;
     return true;
-}
-
-int32_t LevelOfName(TextSpan name) {
-    for (int32_t level = 0; level < kLevelCount; ++level) {
-        const char* known = LevelName(level);
-        if (std::strlen(known) == name.length && std::memcmp(known, name.text, name.length) == 0)
-            return level;
-    }
-    return -1;
 }
 
 // The text from `from` to the record's end, without its closing line feed.
@@ -74,7 +66,8 @@ bool ParseDefinedForm(const char* text, size_t length, size_t at, EventRecord* r
         value = label + kLabelLength;
     }
     record->message = LastField(text, length, value);
-    record->level = LevelOfName(record->level_name);
+    record->level =
+        LevelOfName(std::string_view(record->level_name.text, record->level_name.length));
     return true;
 }
 

@@ -20,4 +20,11 @@ const char* LevelName(int32_t level) {
     return kLevelNames[LevelColumn(level)];
 }
 
+int32_t LevelOfName(std::string_view name) {
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        if (name == kLevelNames[level]) return level;
+    }
+    return -1;
+}
+
 }  // namespace torin_log

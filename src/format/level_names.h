@@ -4,6 +4,7 @@
 #define TORIN_LOG_FORMAT_LEVEL_NAMES_H
 
 #include <cstdint>
+#include <string_view>
 
 namespace torin_log {
 
@@ -13,6 +14,8 @@ inline constexpr int32_t kLevelCount = 7;
 // "Unknown" for levels 0 to 6; any other level, negative ones included, is
 // "Unknown". The text is static.
 const char* LevelName(int32_t level);
+// The level whose name is exactly `name`; -1 when none is.
+int32_t LevelOfName(std::string_view name);
 
 // The column of `event_counts` that counts `level`: the level itself for 0
 // to 6, the "Unknown" column for any other.

@@ -1,6 +1,7 @@
 #include "format/record_kinds.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "format/level_names.h"
 #include "format/record_labels.h"
@@ -9,13 +10,21 @@ namespace torin_log {
 
 namespace {
 
-// The first and last lines of a business error record, and its function id.
-constexpr char kBizFirstLabel[] = "\t\t\t\tCompany errid    = ";
-constexpr char kBizFunctionLabel[] = "\n\t\t\t\tFunction ID      = ";
-constexpr char kBizLastLabel[] = "\n\t\t\t\tPacket Length    = ";
-// The first and last lines of a business exception in its own log.
-constexpr char kExceptionFirstLabel[] = "            level           = ";
-constexpr char kExceptionLastLabel[] = "\n            Function ID     = ";
+// A label that stands on a later line than the one a search starts on.
+struct LaterLine {
+    char text[64];
+    size_t length;
+};
+template <size_t N>
+constexpr LaterLine AfterLineFeed(const char (&label)[N]) {
+    static_assert(N < sizeof(LaterLine::text), "a label fits");
+    LaterLine line{{'\n'}, N};
+    for (size_t i = 0; i + 1 < N; ++i) line.text[i + 1] = label[i];
+    return line;
+}
+constexpr LaterLine kBizFunctionLine = AfterLineFeed(kBizFunctionIdLabel);
+constexpr LaterLine kBizLastLine = AfterLineFeed(kBizPacketLengthLabel);
+constexpr LaterLine kExceptionLastLine = AfterLineFeed(kExceptionFunctionIdLabel);
 
 // Where the line after the time-stamp line begins, or `length`.
 size_t SecondLine(const char* text, size_t length) {
@@ -29,14 +38,12 @@ bool StartsWith(const char* text, size_t length, size_t at, const char* prefix) 
     return length - at >= prefix_length && std::memcmp(text + at, prefix, prefix_length) == 0;
 }
 
-// Where the value after `label` (which begins with a line feed) starts, or
-// kNoLabel.
-size_t ValueAfter(const char* text, size_t length, size_t from, const char* label) {
-    size_t label_length = std::strlen(label);
+// Where the value after `label` on a line after `from` starts, or kNoLabel.
+size_t ValueAfter(const char* text, size_t length, size_t from, const LaterLine& label) {
     if (from >= length) return kNoLabel;
     const char* hit =
-        static_cast<const char*>(memmem(text + from, length - from, label, label_length));
-    return hit != nullptr ? static_cast<size_t>(hit - text) + label_length : kNoLabel;
+        static_cast<const char*>(memmem(text + from, length - from, label.text, label.length));
+    return hit != nullptr ? static_cast<size_t>(hit - text) + label.length : kNoLabel;
 }
 
 // Whether the record's last line (the one its closing line feed ends)
@@ -49,21 +56,16 @@ bool LastLineStartsWith(const char* text, size_t length, const char* prefix) {
     return StartsWith(text, length, line, prefix);
 }
 
+// The level named at the start of the line at `name`.
 int32_t LevelOf(const char* name, size_t length) {
-    for (int32_t level = 0; level < kLevelCount; ++level) {
-        const char* known = LevelName(level);
-        size_t known_length = std::strlen(known);
-        if (length >= known_length && std::memcmp(name, known, known_length) == 0 &&
-            (length == known_length || name[known_length] == '\n')) {
-            return level;
-        }
-    }
-    return -1;
+    const void* feed = std::memchr(name, '\n', length);
+    if (feed != nullptr) length = static_cast<size_t>(static_cast<const char*>(feed) - name);
+    return LevelOfName(std::string_view(name, length));
 }
 
 bool IsBizExceptionEvent(const EventRecord& event) {
-    return event.form == EventForm::kDefined && event.id == 4 &&
-           event.module.length == 3 && std::memcmp(event.module.text, "QXA", 3) == 0;
+    return event.form == EventForm::kDefined && event.id == kBizExceptionEventId &&
+           std::string_view(event.module.text, event.module.length) == kBizExceptionModule;
 }
 
 }  // namespace
@@ -75,14 +77,9 @@ const char* RecordKindName(RecordKind kind) {
     return kNames[static_cast<int>(kind)];
 }
 
-bool ReadWholeSysError(const char* text, size_t length, SummaryRecord* summary) {
-    return ParseSummaryText(text, length, summary) &&
-           LastLineStartsWith(text, length, kPacketLengthLabel);
-}
-
 bool IsWholeBizError(const char* text, size_t length) {
-    return StartsWith(text, length, SecondLine(text, length), kBizFirstLabel) &&
-           LastLineStartsWith(text, length, kBizLastLabel + 1);
+    return StartsWith(text, length, SecondLine(text, length), kBizCompanyErridLabel) &&
+           LastLineStartsWith(text, length, kBizPacketLengthLabel);
 }
 
 void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
@@ -90,31 +87,30 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
     record->function_id = 0;
     record->level = -1;
     record->packet_length = 0;
-    if (ReadWholeSysError(text, length, &record->summary)) {
+    if (ParseSummaryText(text, length, &record->summary)) {
         record->kind = RecordKind::kSysError;
         record->function_id = record->summary.function_no;
         size_t packet = FindLabel(text, length, 0, kPacketLengthLabel);
-        record->packet_length =
-            ReadNumber(text + packet + kLabelLength, text + length);
+        record->packet_length = ReadNumber(text + packet + kLabelLength, text + length);
         return;
     }
     size_t second = SecondLine(text, length);
-    if (StartsWith(text, length, second, kBizFirstLabel)) {
-        size_t function = ValueAfter(text, length, second, kBizFunctionLabel);
+    if (StartsWith(text, length, second, kBizCompanyErridLabel)) {
+        size_t function = ValueAfter(text, length, second, kBizFunctionLine);
         size_t packet =
-            function == kNoLabel ? kNoLabel : ValueAfter(text, length, function, kBizLastLabel);
+            function == kNoLabel ? kNoLabel : ValueAfter(text, length, function, kBizLastLine);
         if (packet == kNoLabel) return;
         record->kind = RecordKind::kBizError;
         record->packet_length = ReadNumber(text + packet, text + length);
         record->function_id = ReadNumber(text + function, text + length);
         return;
     }
-    if (StartsWith(text, length, second, kExceptionFirstLabel)) {
-        size_t function = ValueAfter(text, length, second, kExceptionLastLabel);
+    if (StartsWith(text, length, second, kExceptionLevelLabel)) {
+        size_t function = ValueAfter(text, length, second, kExceptionLastLine);
         if (function == kNoLabel) return;
         record->kind = RecordKind::kBizException;
         record->function_id = ReadNumber(text + function, text + length);
-        size_t name = second + std::strlen(kExceptionFirstLabel);
+        size_t name = second + std::strlen(kExceptionLevelLabel);
         record->level = LevelOf(text + name, length - name);
         return;
     }

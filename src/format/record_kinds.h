@@ -42,11 +42,9 @@ struct ClassifiedRecord {
 // `text` is the record's whole text from its time-stamp line on.
 void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record);
 
-// Just the system error check of a count: the key numbers of a whole system
-// error record, its first three labels and its last line. With
-// IsWholeBizError, faster than ClassifyRecord for a walk of an error log.
-bool ReadWholeSysError(const char* text, size_t length, SummaryRecord* summary);
-// A business error record with its first and last lines.
+// A whole system error record is the one rule of error_log_records.h
+// (ParseSummaryText), which ClassifyRecord follows; a business error record
+// is one with its first and last lines, which a walk tells apart cheaply.
 bool IsWholeBizError(const char* text, size_t length);
 
 }  // namespace torin_log

@@ -25,10 +25,6 @@ namespace {
 
 using torin_log::WalkedRecord;
 
-bool KeyMatches(int32_t key, int32_t value) {
-    return key == 0 || key == value;
-}
-
 // A part of an error log: the records that begin in [from, until). Every
 // part but the first begins at a line start, where its walk looks for its
 // first record.
@@ -60,7 +56,8 @@ class ErrorLogScan : public torin_log::RecordVisitor {
             progress_->Update(done_before_ + (record.start - part_.from) * scale_);
         }
         // Business error records are told apart by their first line alone,
-        // before the label search of a system error record.
+        // before the label search of a system error record; a system error
+        // record counts by the format's one rule (ParseSummaryText).
         torin_log::SummaryRecord summary;
         if (walked.written_sys_error != nullptr) {
             summary = *walked.written_sys_error;
@@ -68,26 +65,23 @@ class ErrorLogScan : public torin_log::RecordVisitor {
             return true;
         }
         if (walked.written_sys_error != nullptr ||
-            (walked.end != 0 &&
-             torin_log::ReadWholeSysError(record.text, record.length, &summary))) {
-            if (KeyMatches(query_.function_id, summary.function_no) &&
-                KeyMatches(query_.err_no, summary.err_no) &&
-                KeyMatches(query_.sys_err_no, summary.sys_err_no)) {
+            torin_log::ParseSummaryText(record.text, record.length, &summary)) {
+            if (query_.keys.Matches(summary)) {
                 ++count_;
                 if (matches_ != nullptr) matches_->push_back(record.start);
             }
             return true;
         }
+        // A record of another kind is reported, and the walk goes on, as
+        // the management commands' does: what follows is counted alike.
         ClassifiedRecord classified;
         ClassifyRecord(record.text, record.length, &classified);
-        if (visited_ == 1 && part_.from == 0 && classified.kind != RecordKind::kDamaged) {
-            diagnostics_.Error(file_.path + ": not an error log (it holds " +
-                               RecordKindName(classified.kind) + " records)");
-            return false;
-        }
-        diagnostics_.Damaged(file_.path, record.start,
-                             walked.end == 0 ? "longer than any record the service writes"
-                                             : "neither a system nor a business error record");
+        const std::string what = walked.end == 0 ? "longer than any record the service writes"
+                                 : classified.kind != RecordKind::kDamaged
+                                     ? std::string("a ") + RecordKindName(classified.kind) +
+                                           " record, not an error record"
+                                     : "neither a system nor a business error record";
+        diagnostics_.Damaged(file_.path, record.start, what);
         return true;
     }
 
