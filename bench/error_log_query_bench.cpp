@@ -28,12 +28,12 @@
 
 #include "bench_service.h"
 #include "files/error_log_index.h"
-#include "query/error_log_reader.h"
-#include "query/record_bounds.h"
-#include "query/error_log_snapshot.h"
 #include "manager/log_manager.h"
 #include "platform/read_file.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
+#include "query/record_bounds.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -185,7 +185,7 @@ FirstQueries TimeFirstQueries(const std::string& path, int32_t expected) {
         torin_log::ErrorLogSnapshot snapshot;
         if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
         torin_log::CErrorLogReader reader;
-        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, 0, 0, 0); }));
+        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, {0, 0, 0}); }));
         if (expected >= 0 && counted != expected) Fail("the first query counts otherwise");
         grep.push_back(Time([&] { grep_count = torin_bench::GrepFunctionIdLines(path); }));
         read_only.push_back(Time([&] { ReadOnly(path); }));

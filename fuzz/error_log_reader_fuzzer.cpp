@@ -16,14 +16,14 @@
 
 #include "files/log_file.h"
 #include "fuzz_support.h"
-#include "query/error_log_reader.h"
-#include "query/record_bounds.h"
-#include "query/error_log_snapshot.h"
-#include "query/error_log_window.h"
 #include "manager/log_manager.h"
-#include "query/packet_reader.h"
 #include "platform/file_system.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
+#include "query/error_log_window.h"
+#include "query/packet_reader.h"
+#include "query/record_bounds.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -136,11 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFiles();
 
     // The count and every match it found, and the indexes just outside.
-    const int32_t count = reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]);
+    const int32_t count = reader->CountMatches(*snapshot, {keys[0], keys[1], keys[2]});
     FUZZ_CHECK(count >= 0 && count == reader->match_count());
     FUZZ_CHECK(reader->MatchOffsets() == GeneralMatches(keys));
     for (int32_t index = -1; index <= count; ++index) {
-        DetailRecord* record = reader->GetMatch(*snapshot, keys[0], keys[1], keys[2], index);
+        DetailRecord* record = reader->GetMatch(*snapshot, {keys[0], keys[1], keys[2]}, index);
         if (index < 0 || index == count) {
             FUZZ_CHECK(record == nullptr);
         } else if (record != nullptr) {
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Other keys count anew before they pick.
-    if (DetailRecord* record = reader->GetMatch(*snapshot, keys[0] + 1, keys[1], keys[2], 0)) {
+    if (DetailRecord* record = reader->GetMatch(*snapshot, {keys[0] + 1, keys[1], keys[2]}, 0)) {
         CheckMatch(*record, packets);
     }
     // Parses at places where no record need begin.
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same through the commands: the count answers what the reader
     // counted, and no packet is longer than the packet file.
-    FUZZ_CHECK(reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]) == count);
+    FUZZ_CHECK(reader->CountMatches(*snapshot, {keys[0], keys[1], keys[2]}) == count);
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     // A management object of its own for each input: its reader knows
     // nothing of the files earlier inputs left under the same names.

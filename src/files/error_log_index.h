@@ -30,15 +30,6 @@ struct IndexedRecord {
     int32_t sys_err_no;
 };
 
-// Whether `record` matches a query's three keys (function id, business
-// errno, system errno), 0 matching any value; null keys match every record.
-inline bool MatchesKeys(const int32_t* keys, const IndexedRecord& record) {
-    auto matches = [](int32_t key, int32_t value) { return key == 0 || key == value; };
-    return keys == nullptr ||
-           (matches(keys[0], record.function_id) && matches(keys[1], record.err_no) &&
-            matches(keys[2], record.sys_err_no));
-}
-
 // The memory the error-log index may take, in bytes: 20 bytes a record
 // (the entry, and its place in a list by function id: the writers' for
 // the records they wrote, the reader's for those it walked), for the

@@ -55,81 +55,83 @@ void IndexMatches::Truncate(size_t unchanged) {
     size_ = std::min(size_, unchanged);
 }
 
-bool IndexMatches::Update(const int32_t (&keys)[3], const IndexView& view) {
+void IndexMatches::ExtendFunctionLists(const IndexView& view, bool writers_lists) {
+    const size_t own_end = writers_lists ? view.walked_count : view.size();
+    // The writers' lists take over the written entries (a list in view
+    // order either way).
+    DropOwnListsFrom(own_end);
+    for (size_t index = function_examined_; index < own_end; ++index) {
+        by_function_[view.at(index).function_id].push_back(static_cast<uint32_t>(index));
+        if (by_function_.size() > kMaxFunctions) {
+            by_function_usable_ = false;
+            by_function_.clear();
+            function_list_ = FunctionList();
+            break;
+        }
+    }
+    function_examined_ = own_end;
+}
+
+void IndexMatches::ExtendMatchList(const ErrorKeys& keys, const IndexView& view, bool list_source) {
+    if (!has_list_ || keys_ != keys) {
+        keys_ = keys;
+        matches_.clear();
+        examined_ = 0;
+        has_list_ = true;
+    }
+    auto take = [&](size_t index) {
+        if (keys.Matches(view.at(index))) matches_.push_back(static_cast<uint32_t>(index));
+    };
     const size_t size = view.size();
+    if (!list_source) {
+        for (; examined_ < size; ++examined_) take(examined_);
+        return;
+    }
+    // The function's entries from the first one not looked at yet.
+    const FunctionList& list = function_list_;
+    size_t low = 0;
+    size_t high = list.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (list.at(middle) < examined_) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (size_t index = low; index < list.size(); ++index) take(list.at(index));
+    examined_ = size;
+}
+
+bool IndexMatches::Update(const ErrorKeys& keys, const IndexView& view) {
     try {
         // The lists by function id are made when a count first asks by one:
         // the writers' for the written entries, the reader's own for the
         // rest.
         const bool writers_lists = WritersListsServe(view);
-        if (keys[0] != 0 && by_function_usable_) {
-            const size_t own_end = writers_lists ? view.walked_count : size;
-            // The writers' lists take over the written entries (a list
-            // in view order either way).
-            DropOwnListsFrom(own_end);
-            for (size_t index = function_examined_; index < own_end; ++index) {
-                by_function_[view.at(index).function_id].push_back(static_cast<uint32_t>(index));
-                if (by_function_.size() > kMaxFunctions) {
-                    by_function_usable_ = false;
-                    by_function_.clear();
-                    function_list_ = FunctionList();
-                    break;
-                }
-            }
-            function_examined_ = own_end;
-        }
-        size_ = size;
-        if (keys[0] == 0 && keys[1] == 0 && keys[2] == 0) {
+        if (keys.function_id != 0 && by_function_usable_) ExtendFunctionLists(view, writers_lists);
+        size_ = view.size();
+        // Every entry; one function's list; or a list of the matches, made
+        // from the function's list when the keys name one.
+        if (keys.MatchesAll()) {
             mode_ = Mode::kAll;
             return true;
         }
-        const bool list_source = keys[0] != 0 && by_function_usable_;
-        if (list_source) function_list_ = ListOf(keys[0], view, writers_lists);
-        if (keys[1] == 0 && keys[2] == 0 && list_source) {
+        const bool list_source = keys.function_id != 0 && by_function_usable_;
+        if (list_source) function_list_ = ListOf(keys.function_id, view, writers_lists);
+        if (keys.err_no == 0 && keys.sys_err_no == 0 && list_source) {
             mode_ = Mode::kFunction;
             return true;
         }
         mode_ = Mode::kList;
-        if (!has_list_ || !std::equal(keys, keys + 3, keys_)) {
-            std::copy(keys, keys + 3, keys_);
-            matches_.clear();
-            examined_ = 0;
-            has_list_ = true;
-        }
-        auto take = [&](size_t index) {
-            const IndexedRecord& record = view.at(index);
-            if (MatchesKeys(keys, record)) {
-                matches_.push_back(static_cast<uint32_t>(index));
-            }
-        };
-        if (list_source) {
-            // The function's entries from the first one not looked at yet.
-            const FunctionList& list = function_list_;
-            size_t low = 0;
-            size_t high = list.size();
-            while (low < high) {
-                const size_t middle = low + (high - low) / 2;
-                if (list.at(middle) < examined_) {
-                    low = middle + 1;
-                } else {
-                    high = middle;
-                }
-            }
-            for (size_t index = low; index < list.size(); ++index) take(list.at(index));
-            examined_ = size;
-        } else {
-            for (; examined_ < size; ++examined_) take(examined_);
-        }
+        ExtendMatchList(keys, view, list_source);
         return true;
     } catch (const std::bad_alloc&) {
-        by_function_.clear();
-        function_examined_ = 0;
-        function_list_ = FunctionList();
-        matches_.clear();
-        examined_ = 0;
-        has_list_ = false;
-        size_ = 0;
-        mode_ = Mode::kAll;
+        // Everything is forgotten but whether the lists by function id can
+        // serve at all.
+        const bool usable = by_function_usable_;
+        *this = IndexMatches();
+        by_function_usable_ = usable;
         return false;
     }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/error_log_index.h"
+#include "query/error_keys.h"
 
 namespace torin_log {
 
@@ -42,7 +43,7 @@ class IndexMatches {
     void Truncate(size_t unchanged);
     // Takes `keys` (0 matches all) as the keys of the matches, over the
     // entries of `view`. False when memory ran out (then nothing is kept).
-    bool Update(const int32_t (&keys)[3], const IndexView& view);
+    bool Update(const ErrorKeys& keys, const IndexView& view);
 
     size_t count() const;
     // The entry of match `index` (below count()).
@@ -63,6 +64,12 @@ class IndexMatches {
         size_t at(size_t index) const;
     };
     FunctionList ListOf(int32_t function_id, const IndexView& view, bool writers_lists) const;
+    // The reader's own lists by function id, for the entries not examined
+    // yet that the writers' lists do not serve.
+    void ExtendFunctionLists(const IndexView& view, bool writers_lists);
+    // The list of the matches of `keys`, made anew for other keys, from the
+    // function's list when `list_source`, otherwise from all entries.
+    void ExtendMatchList(const ErrorKeys& keys, const IndexView& view, bool list_source);
     void DropOwnListsFrom(size_t unchanged);
 
     // Function id -> entries, for the first function_examined_ entries: the
@@ -82,7 +89,7 @@ class IndexMatches {
     // kList: the keys and their matching entries among the entries before
     // examined_ (found by scanning the function's list when the keys name
     // one, otherwise all entries).
-    int32_t keys_[3] = {0, 0, 0};
+    ErrorKeys keys_;
     bool has_list_ = false;
     std::vector<uint32_t> matches_;
     size_t examined_ = 0;

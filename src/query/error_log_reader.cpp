@@ -9,13 +9,6 @@
 
 namespace torin_log {
 
-bool CErrorLogReader::Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint64_t to,
-                           const int32_t* keys, size_t limit, std::vector<IndexedRecord>* found,
-                           uint64_t* last_start, bool* last_found) {
-    return WalkErrorLog(snapshot.File(), Window(), from, to, keys, limit, found, last_start,
-                        last_found);
-}
-
 bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
     char head[kMarkLength];
     const size_t length = snapshot.File().ReadAt(0, head, kMarkLength);
@@ -82,17 +75,16 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
         // end: the walk goes on from its start.
         if (resume_found_) walked_.pop_back();
         unchanged = std::min(unchanged, walked_.size());
-        uint64_t last_start = 0;
-        bool last_found = false;
-        if (!Walk(snapshot, resume_, target, nullptr, capacity - written_count, &walked_,
-                  &last_start, &last_found)) {
+        const ErrorLogWalk walk = WalkErrorLog(snapshot.File(), Window(), resume_, target,
+                                               ErrorKeys{}, capacity - written_count, &walked_);
+        if (!walk.complete) {
             unindexed_ = true;
             unindexed_file_ = file;
             DropIndex();
             return 0;
         }
-        resume_ = last_start;
-        resume_found_ = last_found;
+        resume_ = walk.last_start;
+        resume_found_ = walk.last_found;
         walked_end_ = target;
         tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
         tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
@@ -105,9 +97,7 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     return unchanged;
 }
 
-int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, int32_t function_id,
-                                      int32_t err_no, int32_t sys_err_no) {
-    const int32_t keys[3] = {function_id, err_no, sys_err_no};
+int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys) {
     counted_ = false;
     walk_matches_.clear();
     if (!snapshot.readable()) {
@@ -126,31 +116,27 @@ int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, int32_t 
     } else {
         matches_.Truncate(0);
         counted_by_index_ = false;
-        uint64_t last_start = 0;
-        bool last_found = false;
-        if (!Walk(snapshot, 0, snapshot.identity.size, keys, SIZE_MAX, &walk_matches_, &last_start,
-                  &last_found)) {
+        if (!WalkErrorLog(snapshot.File(), Window(), 0, snapshot.identity.size, keys, SIZE_MAX,
+                          &walk_matches_)
+                 .complete) {
             // No room for the matches: the count gives nothing.
             walk_matches_.clear();
             return 0;
         }
     }
-    query_keys[0] = function_id;
-    query_keys[1] = err_no;
-    query_keys[2] = sys_err_no;
+    query_keys_ = keys;
     counted_file_ = snapshot.identity;
     counted_ = true;
     return match_count();
 }
 
-DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, int32_t function_id,
-                                        int32_t err_no, int32_t sys_err_no, int32_t index) {
+DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys,
+                                        int32_t index) {
     // With the index a count is brought up to date cheaply. A count that
     // walked serves the same keys over the same file without a new walk.
-    const bool same_count = counted_ && query_keys[0] == function_id && query_keys[1] == err_no &&
-                            query_keys[2] == sys_err_no &&
-                            counted_file_.SameFile(snapshot.identity);
-    if (!same_count || counted_by_index_) CountMatches(snapshot, function_id, err_no, sys_err_no);
+    const bool same_count =
+        counted_ && query_keys_ == keys && counted_file_.SameFile(snapshot.identity);
+    if (!same_count || counted_by_index_) CountMatches(snapshot, keys);
     if (!counted_ || index < 0 || index >= match_count()) return nullptr;
     const size_t at = static_cast<size_t>(index);
     const uint32_t offset =

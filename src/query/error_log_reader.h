@@ -22,10 +22,11 @@
 #include <vector>
 
 #include "files/error_log_index.h"
-#include "query/error_log_matches.h"
-#include "query/record_bounds.h"
-#include "query/error_log_snapshot.h"
 #include "platform/owned_text.h"
+#include "query/error_keys.h"
+#include "query/error_log_matches.h"
+#include "query/error_log_snapshot.h"
+#include "query/record_bounds.h"
 #include "torin_os/os.h"
 
 namespace torin_log {
@@ -38,13 +39,11 @@ class CErrorLogReader {
 
     // Counts the system error records of the snapshot matching the keys (0
     // matches all) and remembers which they are.
-    int32_t CountMatches(const ErrorLogSnapshot& snapshot, int32_t function_id, int32_t err_no,
-                         int32_t sys_err_no);
+    int32_t CountMatches(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys);
     // The detail record of match `index` of the keys' count over the
     // snapshot, or null. The matches of the last count are kept and only
     // extended by what was written since.
-    DetailRecord* GetMatch(const ErrorLogSnapshot& snapshot, int32_t function_id, int32_t err_no,
-                           int32_t sys_err_no, int32_t index);
+    DetailRecord* GetMatch(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys, int32_t index);
     // The key numbers, or all fields, of the record that begins at `offset`;
     // null when none begins there. Valid until the next parse.
     SummaryRecord* ParseSummaryAt(const ErrorLogSnapshot& snapshot, uint32_t offset);
@@ -80,14 +79,6 @@ class CErrorLogReader {
     // index cannot serve (memory limit, no memory).
     size_t UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable);
     void DropIndex();
-    // Walks the records of [from, to) of the snapshot: each system error
-    // record goes to `found` when it matches the keys (all records for the
-    // index). Returns where the last record found begins (or `from`) and
-    // whether it went to `found`. False when memory ran out or `limit`
-    // entries were reached.
-    bool Walk(const ErrorLogSnapshot& snapshot, uint64_t from, uint64_t to, const int32_t* keys,
-              size_t limit, std::vector<IndexedRecord>* found, uint64_t* last_start,
-              bool* last_found);
     // The read buffer, allocated on first use; null when memory ran out.
     char* Window();
 
@@ -120,7 +111,7 @@ class CErrorLogReader {
     bool unindexed_ = false;
 
     // ---- the last count ----
-    int32_t query_keys[3] = {-1, -1, -1};
+    ErrorKeys query_keys_{-1, -1, -1};
     bool counted_ = false;
     bool counted_by_index_ = false;
     platform::FileIdentity counted_file_;

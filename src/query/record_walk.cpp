@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "query/error_log_window.h"
 #include "format/written_record.h"
+#include "query/error_log_window.h"
 
 namespace torin_log {
 
@@ -18,12 +18,16 @@ struct FreeBuffer {
 }  // namespace
 
 WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, uint64_t offset,
-                       RecordVisitor& visitor, uint64_t* end) {
+                       RecordVisitor& visitor, uint64_t* end, char* buffer) {
     *end = offset;
     // The window of a count of the error-log reader: a block and a record.
-    std::unique_ptr<char, FreeBuffer> buffer(static_cast<char*>(std::malloc(kWindowCapacity)));
-    if (!buffer) return WalkResult::kNoMemory;
-    FileWindow window(file, file_end, buffer.get(), kWindowCapacity, kWalkReadSize);
+    std::unique_ptr<char, FreeBuffer> own;
+    if (buffer == nullptr) {
+        own.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
+        if (!own) return WalkResult::kNoMemory;
+        buffer = own.get();
+    }
+    FileWindow window(file, file_end, buffer, kWindowCapacity, kWalkReadSize);
     if (!window.Start(offset)) return WalkResult::kReadError;
 
     RecordStart next = FirstRecordFrom(window, offset);

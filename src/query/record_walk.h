@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "query/record_bounds.h"
 #include "platform/read_file.h"
+#include "query/record_bounds.h"
 
 namespace torin_log {
 
@@ -44,11 +44,12 @@ enum class WalkResult {
 };
 
 // Visits the records of `file` that begin at `offset` or later, reading
-// nothing at or past `file_end`. `*end` is where the walk stopped: the end
-// of the bytes read, or the end of the last record visited when the visitor
+// nothing at or past `file_end`, through `buffer` (kWindowCapacity bytes;
+// null: one of its own). `*end` is where the walk stopped: the end of the
+// bytes read, or the end of the last record visited when the visitor
 // stopped it.
 WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, uint64_t offset,
-                       RecordVisitor& visitor, uint64_t* end);
+                       RecordVisitor& visitor, uint64_t* end, char* buffer = nullptr);
 
 }  // namespace torin_log
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "query/error_log_reader.h"
-#include "query/error_log_snapshot.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/management_helpers.h"
@@ -123,18 +123,19 @@ class ErrorLogIndex : public torin_test::ServiceTest {
 
             torin_log::ErrorLogSnapshot snapshot;
             torin_log::SnapshotSource source;
-            ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(Service()->manager->files, &source, &snapshot));
+            ASSERT_TRUE(
+                torin_log::TakeErrorLogSnapshot(Service()->manager->files, &source, &snapshot));
             snapshot.written.reset();
             torin_log::CErrorLogReader walker;
             const int32_t count =
-                walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+                walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
             ASSERT_EQ(torin_test::RowList(counted.response).at(0).at(0),
                       "I:" + std::to_string(count));
             ASSERT_EQ(offsets, walker.MatchOffsets());
             if (count == 0) continue;
             const int32_t index = static_cast<int32_t>(random_() % static_cast<unsigned>(count));
             torin_log::DetailRecord* walked =
-                walker.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
+                walker.GetMatch(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no}, index);
             ASSERT_NE(walked, nullptr);
             auto rows = torin_test::RowList(torin_test::Manage({{"function_id", 5},
                                                                 {"fun", keys.function_id},
@@ -205,12 +206,12 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
         // must not see them.
         Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");
         const int32_t count =
-            indexed.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+            indexed.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
         const std::vector<uint32_t> offsets = indexed.MatchOffsets();
         snapshot.written.reset();
         torin_log::CErrorLogReader walker;
         EXPECT_EQ(count,
-                  walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
+                  walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no}));
         EXPECT_EQ(offsets, walker.MatchOffsets());
         if (query % 2 == 0) {
             EXPECT_GE(count, last_count);

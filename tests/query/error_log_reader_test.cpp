@@ -94,7 +94,7 @@ TEST_F(ErrorLogReader, CountsByEachKey) {
         {100, 7, 0, 2}, {100, 7, 2, 1}, {0, 9, 2, 1},   {400, 0, 0, 0}, {100, 9, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader_.CountMatches(Now(), c.function_id, c.err_no, c.sys_err_no), c.expected)
+        EXPECT_EQ(reader_.CountMatches(Now(), {c.function_id, c.err_no, c.sys_err_no}), c.expected)
             << c.function_id << " " << c.err_no << " " << c.sys_err_no;
         EXPECT_EQ(reader_.match_count(), c.expected);
     }
@@ -103,16 +103,16 @@ TEST_F(ErrorLogReader, CountsByEachKey) {
 TEST_F(ErrorLogReader, OffsetsAreWhereTheMatchingRecordsBegin) {
     std::string a = Sys(1), b = Sys(2), c = Sys(1);
     UseErrorLog(a + b + c);
-    ASSERT_EQ(reader_.CountMatches(Now(), 1, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(Now(), {1, 0, 0}), 2);
     EXPECT_EQ(Offsets(), (std::vector<uint32_t>{0, static_cast<uint32_t>(a.size() + b.size())}));
 }
 
 TEST_F(ErrorLogReader, NothingToCountGivesZero) {
-    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);  // no file
+    EXPECT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 0);  // no file
     UseErrorLog("");
-    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 0);
     UseErrorLog("no record here\n[not a stamp]\n");
-    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 0);
 }
 
 // Business error records and anything else without the labels are stepped
@@ -142,10 +142,10 @@ TEST_F(ErrorLogReader, StepsOverRecordsThatAreNotSystemErrorRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UseErrorLog(c.content, "errors" + std::to_string(++file) + ".biz");
-        ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0),
+        ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}),
                   static_cast<int32_t>(c.function_ids.size()));
         for (size_t i = 0; i < c.function_ids.size(); ++i) {
-            DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, static_cast<int32_t>(i));
+            DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, static_cast<int32_t>(i));
             ASSERT_NE(record, nullptr) << i;
             EXPECT_EQ(record->function_no, c.function_ids[i]);
         }
@@ -160,9 +160,9 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
         content += Sys(i + 1);
     }
     UseErrorLog(content);
-    EXPECT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 300);
+    EXPECT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 300);
     EXPECT_EQ(Offsets(), expected);
-    DetailRecord* last = reader_.GetMatch(Now(), 0, 0, 0, 299);
+    DetailRecord* last = reader_.GetMatch(Now(), {0, 0, 0}, 299);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->function_no, 300);
 }
@@ -171,20 +171,20 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
 
 TEST_F(ErrorLogReader, GetMatchPicksByIndexInFileOrder) {
     UseErrorLog(Sys(10) + Sys(20) + Sys(30));
-    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
     for (int32_t index : {0, 1, 2}) {
-        DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, index);
+        DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->function_no, 10 * (index + 1));
     }
-    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, 3), nullptr);
-    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, -1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, 3), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, -1), nullptr);
 }
 
 TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::string first = Sys(1), second = Sys(2), third = Sys(3);
     UseErrorLog(first + second + third);
-    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
+    ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
     // Spoil the first record in place: a new count would no longer see it
     // and index 1 would name the third record.
     std::string spoiled = first;
@@ -194,7 +194,7 @@ TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
     std::fwrite(spoiled.data(), 1, spoiled.size(), file);
     std::fclose(file);
 
-    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 1);
+    DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
     EXPECT_EQ(reader_.match_count(), 3);
@@ -205,9 +205,9 @@ TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
     for (int i = 0; i < 8000; ++i) content += Sys(i % 3 + 1, i);
     ASSERT_GT(content.size(), 2u << 20);
     UseErrorLog(content);
-    ASSERT_EQ(reader_.CountMatches(Now(), 2, 0, 0), 2667);
+    ASSERT_EQ(reader_.CountMatches(Now(), {2, 0, 0}), 2667);
     for (int32_t index : {0, 1333, 2666}) {
-        DetailRecord* record = reader_.GetMatch(Now(), 2, 0, 0, index);
+        DetailRecord* record = reader_.GetMatch(Now(), {2, 0, 0}, index);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->function_no, 2);
         EXPECT_EQ(record->err_no, 3 * index + 1);
@@ -216,8 +216,8 @@ TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
 
 TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
     UseErrorLog(Sys(1) + Sys(2) + Sys(1));
-    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
-    DetailRecord* record = reader_.GetMatch(Now(), 1, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
+    DetailRecord* record = reader_.GetMatch(Now(), {1, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 1);
     EXPECT_EQ(reader_.match_count(), 2);
@@ -226,7 +226,7 @@ TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
 TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
     // -1 is a real error number; the keys' initial -1 names no count.
     UseErrorLog(Sys(-1, -1, -1) + Sys(5));
-    DetailRecord* record = reader_.GetMatch(Now(), -1, -1, -1, 0);
+    DetailRecord* record = reader_.GetMatch(Now(), {-1, -1, -1}, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, -1);
     EXPECT_EQ(reader_.match_count(), 1);
@@ -234,13 +234,13 @@ TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
 
 TEST_F(ErrorLogReader, GetMatchCountsAnewInAReplacedErrorLog) {
     UseErrorLog(Sys(1) + Sys(2), "2017-01-12-App.biz");
-    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 2);
+    ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 2);
     // A new day: the writers continue in another file.
     UseErrorLog(Sys(7), "2017-01-13-App.biz");
-    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 0);
+    DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
-    EXPECT_EQ(reader_.GetMatch(Now(), 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, 1), nullptr);
 }
 
 TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
@@ -282,9 +282,9 @@ TEST_F(ErrorLogReader, LabelsQuotedInsideTextsAreNotTheRecordsOwn) {
     fields.packet_length = 3;
     UseErrorLog(SysErrorRecord(fields));
 
-    EXPECT_EQ(reader_.CountMatches(Now(), 555, 0, 0), 0);
-    EXPECT_EQ(reader_.CountMatches(Now(), 7, 0, 0), 1);
-    DetailRecord* record = reader_.GetMatch(Now(), 7, 0, 0, 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), {555, 0, 0}), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), {7, 0, 0}), 1);
+    DetailRecord* record = reader_.GetMatch(Now(), {7, 0, 0}, 0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 7);
     EXPECT_EQ(record->packet_location, 41);
@@ -326,18 +326,18 @@ TEST_F(ErrorLogReader, RecordsUpToTheWritersLimitParseWhole) {
     huge.err_info = std::string(torin_log::kRecordTextLimit + 5000, 'h');
     UseErrorLog(Sys(1) + whole + SysErrorRecord(huge) + Sys(2));
 
-    ASSERT_EQ(reader_.CountMatches(Now(), 0, 0, 0), 3);
-    DetailRecord* record = reader_.GetMatch(Now(), 0, 0, 0, 1);
+    ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
+    DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 42);
     EXPECT_EQ(std::string(record->err_info), big.err_info + "\n");
     EXPECT_EQ(std::string(record->sys_err_info), big.sys_err_info + "\n");
-    record = reader_.GetMatch(Now(), 0, 0, 0, 2);
+    record = reader_.GetMatch(Now(), {0, 0, 0}, 2);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->function_no, 2);
     // The record beyond the limit has its "Error no." in reach but not the
     // rest: it is not a match and does not parse.
-    EXPECT_EQ(reader_.CountMatches(Now(), 43, 0, 0), 0);
+    EXPECT_EQ(reader_.CountMatches(Now(), {43, 0, 0}), 0);
 }
 
 }  // namespace

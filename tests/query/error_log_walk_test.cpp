@@ -256,7 +256,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
                 }
             }
             int32_t count =
-                reader.CountMatches(biz, keys.function_id, keys.err_no, keys.sys_err_no);
+                reader.CountMatches(biz, {keys.function_id, keys.err_no, keys.sys_err_no});
             ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
             for (int32_t i = 0; i < count; ++i) {
                 ASSERT_EQ(reader.MatchOffsets()[i], expected[i]->offset) << i;
@@ -264,11 +264,11 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
         }
 
         // The whole parse of every match agrees too, reading only its record.
-        ASSERT_EQ(reader.CountMatches(biz, 0, 0, 0), static_cast<int32_t>(records.size()));
+        ASSERT_EQ(reader.CountMatches(biz, {0, 0, 0}), static_cast<int32_t>(records.size()));
         ASSERT_GT(records.size(), 500u);
         for (size_t i = 0; i < records.size(); i += 7) {
             const ParsedRecord& r = records[i];
-            DetailRecord* detail = reader.GetMatch(biz, 0, 0, 0, static_cast<int32_t>(i));
+            DetailRecord* detail = reader.GetMatch(biz, {0, 0, 0}, static_cast<int32_t>(i));
             ASSERT_EQ(detail != nullptr, r.detail) << r.offset;
             if (detail == nullptr) continue;
             EXPECT_EQ(detail->function_no, r.detail_function_no);
@@ -296,19 +296,19 @@ TEST_F(ErrorLogWalk, InPartsFindsWhatOneWalkFinds) {
         uint64_t last_start;
         bool last_found;
     };
-    auto walk = [&](uint64_t from, const int32_t* keys, size_t limit, unsigned parts) {
+    auto walk = [&](uint64_t from, const torin_log::ErrorKeys& keys, size_t limit, unsigned parts) {
         Walked walked{};
-        walked.complete = torin_log::WalkErrorLogInParts(
-            file, buffer.data(), from, content.size(), keys, limit, &walked.found,
-            &walked.last_start, &walked.last_found, parts);
+        const torin_log::ErrorLogWalk result = torin_log::WalkErrorLogInParts(
+            file, buffer.data(), from, content.size(), keys, limit, &walked.found, parts);
+        walked.complete = result.complete;
+        walked.last_start = result.last_start;
+        walked.last_found = result.last_found;
         return walked;
     };
-    const int32_t by_function[3] = {2, 0, 0};
-    const int32_t by_errors[3] = {0, -1, 3};
     struct Case {
         uint64_t from;
-        const int32_t* keys;
-    } cases[] = {{0, nullptr}, {0, by_function}, {0, by_errors}, {content.size() / 3, nullptr}};
+        torin_log::ErrorKeys keys;
+    } cases[] = {{0, {}}, {0, {2, 0, 0}}, {0, {0, -1, 3}}, {content.size() / 3, {}}};
     for (const Case& c : cases) {
         const Walked one = walk(c.from, c.keys, SIZE_MAX, 1);
         ASSERT_TRUE(one.complete);
@@ -356,7 +356,7 @@ TEST_F(ErrorLogWalk, StopsAtRecordsBeyondThirtyTwoBitOffsets) {
     torin_log::ErrorLogSnapshot biz;
     ASSERT_TRUE(torin_log::SnapshotOfPath("errors.biz", &biz));
     torin_log::CErrorLogReader reader;
-    EXPECT_EQ(reader.CountMatches(biz, 0, 0, 0), 1);
+    EXPECT_EQ(reader.CountMatches(biz, {0, 0, 0}), 1);
     EXPECT_EQ(reader.MatchOffsets()[0], 0u);
 }
 
