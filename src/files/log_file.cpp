@@ -47,8 +47,6 @@ CLogFile::CLogFile(const char* path) {
 
 CLogFile::~CLogFile() {
     Close();
-    delete mutex;
-    mutex = nullptr;
     delete[] write_buffer;
     write_buffer = nullptr;
 }
@@ -216,17 +214,13 @@ uint32_t CLogFile::GetPosition() const {
     return stream != nullptr ? static_cast<uint32_t>(size + 1) : 0;
 }
 
-CBaseLogFile::CBaseLogFile() {
-    mutex = new (std::nothrow) TORIN2::CThreadMutex;
-}
+CBaseLogFile::CBaseLogFile() = default;
 
-CBaseLogFile::~CBaseLogFile() {}
+CBaseLogFile::~CBaseLogFile() = default;
 
-CBizLogFile::CBizLogFile() {
-    mutex = new (std::nothrow) TORIN2::CThreadMutex;
-}
+CBizLogFile::CBizLogFile() = default;
 
-CBizLogFile::~CBizLogFile() {}
+CBizLogFile::~CBizLogFile() = default;
 
 void CBizLogFile::BeginRecord() {
     const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);

@@ -63,6 +63,11 @@ class LogFileSet {
     void ScanOldLogFiles();
     // The file object of `kind`, or null (before start-up or for a bad kind).
     CLogFile* FileOfKind(int kind) const;
+    // The locks of the file groups (their main files' group_lock: log_file,
+    // biz_file, bizx_file) of the objects that exist, in the order the
+    // service nests them; returns how many it put in `locks`.
+    static constexpr size_t kGroupCount = 3;
+    size_t GroupLocks(GroupLock* (&locks)[kGroupCount]) const;
     // The name the writers will give the file of `kind` when they first
     // write to it now: date mode, today's name; piece mode, the piece they
     // continue (the newest one the start-up scan found). "" in date mode

@@ -41,7 +41,7 @@ int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResp
     CErrorLogReader& reader = manager->error_log_reader;
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot)) return 0;
+    TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot);
     response->AddInt(reader.CountMatches(snapshot, keys));
     response->AddString(snapshot.date);
     return 0;
@@ -73,7 +73,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // Held until the values that point into the detail record are added.
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot)) return 0;
+    TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot);
     DetailRecord* record = reader.GetMatch(snapshot, keys, index);
     if (record == nullptr) return 0;
     auto text = [](const char* value) { return value != nullptr ? value : ""; };

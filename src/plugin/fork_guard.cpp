@@ -28,20 +28,10 @@ void Hold(TORIN2::CThreadMutex* mutex) {
     held[held_count++] = mutex;
 }
 
-// The group locks of the file groups (the main files' group_lock), which
-// the writers and the queries take in place of the files' mutexes.
-constexpr int kMaxGroups = kFileKindCount;
-GroupLock* held_groups[kMaxGroups];
-int held_group_count = 0;
-
-void HoldGroup(GroupLock* lock) {
-    if (held_group_count == kMaxGroups) return;
-    for (int i = 0; i < held_group_count; ++i) {
-        if (held_groups[i] == lock) return;
-    }
-    lock->Acquire();
-    held_groups[held_group_count++] = lock;
-}
+// The group locks of the file groups, which the writers and the queries
+// take, as the file set lists them.
+GroupLock* held_groups[LogFileSet::kGroupCount];
+size_t held_group_count = 0;
 
 // The texts writers read beside their replacement.
 constexpr int kTextCount = 3;
@@ -58,11 +48,8 @@ void PrepareFork() {
         // A query in progress ends first: a child would otherwise find its
         // lock taken for ever.
         if (log->manager != nullptr) Hold(&log->manager->error_log_reader.query_mutex);
-        for (int kind = 0; kind < kFileKindCount; ++kind) {
-            CLogFile* file = log->files.FileOfKind(kind);
-            // Only a group's main file has a mutex, and its lock.
-            if (file != nullptr && file->mutex != nullptr) HoldGroup(&file->group_lock);
-        }
+        held_group_count = log->files.GroupLocks(held_groups);
+        for (size_t i = 0; i < held_group_count; ++i) held_groups[i]->Acquire();
         if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
         held_texts[0] = &log->settings.app_name;
         held_texts[1] = &log->settings.catalogue_path;

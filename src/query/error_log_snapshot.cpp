@@ -96,29 +96,28 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
 
 }  // namespace
 
-bool TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot) {
+void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot) {
     CBizLogFile* error_log = files.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) {
         // Before start-up nothing can name the error log.
         CopyDate(files.FileName(kKindBiz), snapshot);
-        return true;
+        return;
     }
-    if (error_log->mutex == nullptr) return false;
-    if (TakeWithoutLock(*error_log, *source, snapshot)) return true;
+    if (TakeWithoutLock(*error_log, *source, snapshot)) return;
     char name[kFileNameCapacity];
     {
         GroupLock::Holder lock(error_log->group_lock);
         // No writer is inside a record now: a kept descriptor of the file
         // they still have open serves at once, without opening it again
         // while they wait.
-        if (TakeWithoutLock(*error_log, *source, snapshot)) return true;
+        if (TakeWithoutLock(*error_log, *source, snapshot)) return;
         CopyDate(files.FileName(kKindBiz), snapshot);
         *source = SnapshotSource();
         if (error_log->stream != nullptr) {
             auto file = std::make_shared<platform::ReadOnlyFile>();
             if (!file->OpenSameAs(error_log->stream, error_log->GetPath()) ||
                 !file->Identify(&snapshot->identity)) {
-                return true;
+                return;
             }
             snapshot->file = file;
             if (error_log->written != nullptr &&
@@ -142,7 +141,7 @@ bool TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSna
                 source->written = snapshot->written;
                 std::memcpy(source->date, snapshot->date, sizeof(source->date));
             }
-            return true;
+            return;
         }
         files.ComingFileName(kKindBiz, name, sizeof(name));
     }
@@ -150,7 +149,6 @@ bool TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSna
     // open it meanwhile only append.
     OpenByName(name, snapshot);
     if (snapshot->readable()) CopyDate(name, snapshot);
-    return true;
 }
 
 const platform::ReadOnlyFile& ErrorLogSnapshot::File() const {

@@ -58,10 +58,9 @@ struct SnapshotSource {
 // opened for reading only. While the writers keep the file `source` has a
 // descriptor for, no lock is taken: the index's published state and the
 // file's size are read around the writers' sequence number. Otherwise the
-// lock of biz_file (its group_lock) is held while it looks. False when the service has an
-// error log object without a mutex (the query answers no row); without an
-// error log object the snapshot is empty.
-bool TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot);
+// lock of biz_file (its group_lock) is held while it looks. Without an error
+// log object the snapshot is empty.
+void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot);
 
 // A snapshot of the file at `path`, without any index (tests, tools).
 bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot);

@@ -186,22 +186,11 @@ TEST_F(QueryCommands, ReqPackIsEmptyWithoutAPacketFile) {
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
 }
 
-TEST_F(QueryCommands, WithoutAnErrorLogOrItsMutexTheAnswersHaveNoRow) {
+TEST_F(QueryCommands, WithoutAnErrorLogTheFetchHasNoRow) {
     Answer fetch = Fetch(0, 0, 0, 0);  // before start-up
     EXPECT_EQ(fetch.result, 0);
     EXPECT_EQ(FieldList(fetch.response), kRecordFields);
     EXPECT_TRUE(fetch.response.values().empty());
-
-    UseErrorLog(SysErrorRecord(KeyedRecord(1, 2, 3)));
-    torin_log::CBizLogFile* biz = Service()->files.biz_file.load();
-    TORIN2::CThreadMutex* mutex = biz->mutex;
-    biz->mutex = nullptr;
-    for (const Answer& answer : {Count(0, 0, 0), Fetch(0, 0, 0, 0)}) {
-        EXPECT_EQ(answer.result, 0);
-        EXPECT_FALSE(answer.response.fields().empty());
-        EXPECT_TRUE(answer.response.values().empty());
-    }
-    biz->mutex = mutex;
 }
 
 // The closing message in UTF-8, as the operators read it.

@@ -215,9 +215,10 @@ TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
     Write("aaaaaaaa");
     ASSERT_EQ(Count(), 1);  // the queries now keep a descriptor of the file
     torin_log::CBizLogFile* error_log = Service()->files.biz_file.load();
-    ASSERT_NE(error_log->mutex, nullptr);
 
-    error_log->mutex->Acquire();
+    // The writers' lock is held throughout: a query that took it would
+    // answer only after the release.
+    error_log->group_lock.Acquire();
     error_log->BeginRecord();  // as a writer does before its write calls
     std::atomic<bool> started{false};
     std::atomic<int> counted{-2};
@@ -233,7 +234,7 @@ TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const int answered_under_lock = counted;
-    error_log->mutex->Release();
+    error_log->group_lock.Release();
     query.join();
     EXPECT_EQ(answered_under_lock, 1);
     EXPECT_EQ(counted, 1);
