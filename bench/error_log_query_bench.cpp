@@ -258,10 +258,11 @@ int main(int argc, char** argv) {
         busy_runs.push_back(WriterP99(seconds, BusyOnly, nullptr));
         queried_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
         with_index += ran;
-        torin_log::SetErrorLogIndexLimit(0);
+        torin_log::GetLogServiceInstance()->settings.error_index_bytes.store(0);
         walked_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
         walking += ran;
-        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
+        torin_log::GetLogServiceInstance()->settings.error_index_bytes.store(
+            torin_log::kDefaultErrorLogIndexBytes);
     }
     const double alone = Median(alone_runs);
     const double queried = Median(queried_runs);

@@ -90,7 +90,7 @@ void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
     // value keeps the default.
     value = args->GetAttribute("error_index_size");
     if (value != nullptr && ReadDecimal(value) >= 0) {
-        SetErrorLogIndexLimit(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
+        settings.error_index_bytes.store(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
     }
 }
 

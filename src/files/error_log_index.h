@@ -37,10 +37,10 @@ struct IndexedRecord {
 // together. The default is 64 MiB, about 3.3 million records (a 1 GiB error
 // log holds about 2.6 million); 0 turns the index off.
 inline constexpr size_t kDefaultErrorLogIndexBytes = size_t{64} << 20;
-void SetErrorLogIndexLimit(size_t bytes);
-size_t ErrorLogIndexLimit();
-// The limit in records.
-size_t ErrorLogIndexCapacity();
+// A limit of `bytes` in records.
+constexpr size_t ErrorLogIndexCapacity(size_t bytes) {
+    return bytes / (sizeof(IndexedRecord) + sizeof(uint32_t));
+}
 
 class WrittenRecords {
   public:

@@ -242,11 +242,10 @@ void CBizLogFile::EndRecord() {
     published.sequence.store(sequence + 1, std::memory_order_release);
 }
 
-WrittenRecords* CBizLogFile::IndexOfOpenFile() {
+WrittenRecords* CBizLogFile::IndexOfOpenFile(size_t capacity) {
     if (stream == nullptr) return nullptr;
     if (written == nullptr || written_opening != open_count) {
         written.reset();
-        const size_t capacity = ErrorLogIndexCapacity();
         if (capacity == 0) return nullptr;
         try {
             written = std::make_shared<WrittenRecords>(static_cast<uint64_t>(size), capacity);

@@ -145,7 +145,7 @@ class CBizLogFile : public CLogFile {
     // The index of the open file, made when the first record after an open
     // is about to be written; null when closed, out of memory, or the index
     // is off. Called under the mutex, before the record is written.
-    WrittenRecords* IndexOfOpenFile();
+    WrittenRecords* IndexOfOpenFile(size_t capacity);
 
     // The index of the current opening (or of an earlier one: compare
     // written_opening with open_count). Used under the mutex; readers copy

@@ -30,6 +30,13 @@ struct FileSizeLimits {
     std::atomic<uint32_t> max_file_size{kNoSizeLimit};
     std::atomic<uint32_t> total_file_size{0};  // megabytes; 0: date mode
     std::atomic<uint32_t> piece_count{0};
+    // The memory of the error-log index ("error_index_size").
+    std::atomic<size_t> error_index_bytes{kDefaultErrorLogIndexBytes};
+
+    // The index's limit in records.
+    size_t error_index_capacity() const {
+        return ErrorLogIndexCapacity(error_index_bytes.load(std::memory_order_relaxed));
+    }
 };
 
 class LogFileSet {

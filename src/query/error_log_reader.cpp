@@ -35,7 +35,7 @@ void CErrorLogReader::DropIndex() {
 
 size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable) {
     *usable = false;
-    const size_t capacity = ErrorLogIndexCapacity();
+    const size_t capacity = snapshot.index_capacity;
     const platform::FileIdentity& file = snapshot.identity;
     if (capacity == 0 || (unindexed_ && unindexed_file_.SameFile(file))) {
         DropIndex();

@@ -97,6 +97,7 @@ bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
 }  // namespace
 
 void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot) {
+    snapshot->index_capacity = files.limits().error_index_capacity();
     CBizLogFile* error_log = files.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) {
         // Before start-up nothing can name the error log.

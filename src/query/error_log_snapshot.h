@@ -31,6 +31,8 @@ struct ErrorLogSnapshot {
     uint64_t written_end = 0;
     bool written_lost = false;
     size_t cut_count = 0;  // packet-file cuts the writers saw
+    // The records the index may hold, of the service's settings.
+    size_t index_capacity = ErrorLogIndexCapacity(kDefaultErrorLogIndexBytes);
     // The first ten characters of the error log's name (its date in date
     // mode), or the whole name when shorter; "" before it was first named.
     char date[kErrorLogDateLength + 1] = {};

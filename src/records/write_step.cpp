@@ -45,7 +45,7 @@ bool WriteStep::WriteWholeNow(CLogFile& file, const char* record, size_t length)
 
 void WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
                                  const IndexedRecord* keys) {
-    WrittenRecords* index = error_log.IndexOfOpenFile();
+    WrittenRecords* index = error_log.IndexOfOpenFile(files_.limits().error_index_capacity());
     const size_t lead = error_log.ends_inside_line ? 1 : 0;
     error_log.BeginRecord();
     const bool whole = WriteWholeNow(error_log, record, length);
@@ -79,7 +79,10 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
         // The file was emptied or replaced: this packet lies where earlier
         // records' packets were, and a fetch of those must not return it.
         CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
-        WrittenRecords* index = error_log != nullptr ? error_log->IndexOfOpenFile() : nullptr;
+        WrittenRecords* index =
+            error_log != nullptr
+                ? error_log->IndexOfOpenFile(files_.limits().error_index_capacity())
+                : nullptr;
         if (index != nullptr)
             index->AddPacketCut(packet_file->GetPath(), static_cast<uint64_t>(start));
     }

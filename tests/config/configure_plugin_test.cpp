@@ -194,6 +194,28 @@ TEST_F(PluginSection, SizeLimitsAndPieceCount) {
     }
 }
 
+TEST_F(PluginSection, ErrorIndexSizeIsTheServicesOwnSetting) {
+    constexpr size_t kMegabyte = 1048576;
+    const struct {
+        const char* attributes;
+        size_t bytes;
+    } cases[] = {
+        {"error_index_size=\"16\"", 16 * kMegabyte},
+        {"error_index_size=\"0\"", 0},  // no index
+        {"error_index_size=\"-1\"", 3 * kMegabyte},
+        {"default_level=\"1\"", 3 * kMegabyte},
+    };
+    CLog* log = Service();
+    // A fresh service starts from the default, whatever an earlier one had.
+    EXPECT_EQ(log->settings.error_index_bytes.load(), torin_log::kDefaultErrorLogIndexBytes);
+    for (const auto& c : cases) {
+        log->settings.error_index_bytes.store(3 * kMegabyte);
+        EXPECT_EQ(ConfigureSection("plugin", Args(c.attributes)), 1);
+        EXPECT_EQ(log->settings.error_index_bytes.load(), c.bytes) << c.attributes;
+    }
+    log->settings.error_index_bytes.store(0);
+}
+
 TEST_F(PluginSection, MaxFileSizeSetsPieceNamingForGood) {
     torin_log::CLogManager* manager = Service()->manager;
     ConfigureSection("plugin", Args("total_file_size=\"100\""));

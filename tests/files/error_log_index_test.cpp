@@ -41,9 +41,6 @@ constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0},  {2, 0, 0},    {0, -1, 0},  {
 class ErrorLogIndex : public torin_test::ServiceTest {
   protected:
     void SetUp() override { torin_test::StartQueryService(); }
-    void TearDown() override {
-        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
-    }
 
     std::string ErrorLogPath() const {
         return scratch_.LogPath(Service()->files.FileName(torin_log::kKindBiz));
@@ -222,7 +219,7 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
 }
 
 TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
-    torin_log::SetErrorLogIndexLimit(40 * 20);  // 40 records
+    Service()->settings.error_index_bytes.store(40 * 20);  // 40 records
     Run(7, 400);
 }
 
