@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/characters.h"
+
 namespace torin_log {
 
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Reads `text` the way scanf reads its format, one directive at a time.
 class ScanfCursor {
@@ -192,7 +186,7 @@ bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
     const char* end = text + length;
     summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
     summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
-    summary->function_no = ReadNumber(text + labels.function_id + kLabelLength, end);
+    summary->function_id = ReadNumber(text + labels.function_id + kLabelLength, end);
     return true;
 }
 

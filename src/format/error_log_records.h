@@ -18,7 +18,7 @@ namespace torin_log {
 
 // Key numbers of one system error record, as the error-log reader finds them.
 struct SummaryRecord {
-    int32_t function_no;
+    int32_t function_id;
     int32_t err_no;
     int32_t sys_err_no;
     int32_t next_offset;  // where the following record begins
@@ -33,7 +33,7 @@ struct DetailRecord {
     char* err_info;
     int32_t sys_err_no;
     char* sys_err_info;
-    int32_t function_no;
+    int32_t function_id;
     int32_t packet_location;  // 1-based, 0 when no packet was written
     int32_t packet_length;
 };

@@ -187,7 +187,7 @@ class RecordReader {
     TORIN_WALK_INLINE bool SystemErrorLines(SummaryRecord* summary) {
         return Number<kErrorNoLabel>(&summary->err_no) && Text<kErrorInfoLabel>() &&
                Number<kSystemErrnoLabel>(&summary->sys_err_no) && Text<kSystemErrinfoLabel>() &&
-               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&summary->function_no) &&
+               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&summary->function_id) &&
                Text<kFileNameLabel>() && Text<kPacketLocationLabel>() && Text<kPacketLengthLabel>();
     }
 

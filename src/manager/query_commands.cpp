@@ -83,7 +83,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     response->AddInt(record->sys_err_no);
     response->AddString(text(record->sys_err_info));
     response->AddString(text(record->location_text));
-    response->AddInt(record->function_no);
+    response->AddInt(record->function_id);
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
     if (!reader.FetchedPacketWasCut(snapshot)) {

@@ -28,7 +28,7 @@ struct ErrorKeys {
         return Matches(record.function_id, record.err_no, record.sys_err_no);
     }
     bool Matches(const SummaryRecord& record) const {
-        return Matches(record.function_no, record.err_no, record.sys_err_no);
+        return Matches(record.function_id, record.err_no, record.sys_err_no);
     }
     bool operator==(const ErrorKeys& other) const {
         return function_id == other.function_id && err_no == other.err_no &&

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "query/error_log_reader.h"
-#include "query/record_bounds.h"
 #include "query/error_log_window.h"
+#include "query/record_bounds.h"
 
 namespace torin_log {
 
@@ -99,7 +99,7 @@ DetailRecord* CErrorLogReader::ParseDetailAt(const ErrorLogSnapshot& snapshot, u
     }
     detail.err_no = number(at.error_no);
     detail.sys_err_no = number(at.system_errno);
-    detail.function_no = number(at.function_id);
+    detail.function_id = number(at.function_id);
     detail.packet_location = number(at.packet_location);
     detail.packet_length = number(at.packet_length);
     return &detail;

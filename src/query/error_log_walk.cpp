@@ -38,7 +38,7 @@ class ErrorLogPart final : public PartVisitor {
         last_start = start;
         last_found = false;
         if (!sys_error) return true;
-        const IndexedRecord entry{static_cast<uint32_t>(start), keys_read.function_no,
+        const IndexedRecord entry{static_cast<uint32_t>(start), keys_read.function_id,
                                   keys_read.err_no, keys_read.sys_err_no};
         if (!keys_.Matches(entry)) return true;
         if (found_->size() >= limit_) return false;

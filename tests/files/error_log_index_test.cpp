@@ -140,7 +140,7 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                                 {"index", index}})
                                                 .response);
             ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0][6], "I:" + std::to_string(walked->function_no));
+            EXPECT_EQ(rows[0][6], "I:" + std::to_string(walked->function_id));
             EXPECT_EQ(rows[0][2], "S:" + std::string(walked->err_info));
         }
     }

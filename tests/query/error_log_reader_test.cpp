@@ -147,7 +147,7 @@ TEST_F(ErrorLogReader, StepsOverRecordsThatAreNotSystemErrorRecords) {
         for (size_t i = 0; i < c.function_ids.size(); ++i) {
             DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, static_cast<int32_t>(i));
             ASSERT_NE(record, nullptr) << i;
-            EXPECT_EQ(record->function_no, c.function_ids[i]);
+            EXPECT_EQ(record->function_id, c.function_ids[i]);
         }
     }
 }
@@ -164,7 +164,7 @@ TEST_F(ErrorLogReader, ThreeHundredMatchesAreAllKeptInFileOrder) {
     EXPECT_EQ(Offsets(), expected);
     DetailRecord* last = reader_.GetMatch(Now(), {0, 0, 0}, 299);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->function_no, 300);
+    EXPECT_EQ(last->function_id, 300);
 }
 
 // ---- fetching ----
@@ -175,7 +175,7 @@ TEST_F(ErrorLogReader, GetMatchPicksByIndexInFileOrder) {
     for (int32_t index : {0, 1, 2}) {
         DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, index);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->function_no, 10 * (index + 1));
+        EXPECT_EQ(record->function_id, 10 * (index + 1));
     }
     EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, 3), nullptr);
     EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, -1), nullptr);
@@ -196,7 +196,7 @@ TEST_F(ErrorLogReader, GetMatchWithTheSameKeysUsesTheStoredOffsets) {
 
     DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 2);
+    EXPECT_EQ(record->function_id, 2);
     EXPECT_EQ(reader_.match_count(), 3);
 }
 
@@ -209,7 +209,7 @@ TEST_F(ErrorLogReader, FetchesAnyMatchOfALargeErrorLog) {
     for (int32_t index : {0, 1333, 2666}) {
         DetailRecord* record = reader_.GetMatch(Now(), {2, 0, 0}, index);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->function_no, 2);
+        EXPECT_EQ(record->function_id, 2);
         EXPECT_EQ(record->err_no, 3 * index + 1);
     }
 }
@@ -219,7 +219,7 @@ TEST_F(ErrorLogReader, GetMatchWithOtherKeysCountsAnew) {
     ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
     DetailRecord* record = reader_.GetMatch(Now(), {1, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 1);
+    EXPECT_EQ(record->function_id, 1);
     EXPECT_EQ(reader_.match_count(), 2);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ErrorLogReader, GetMatchBeforeAnyCountCountsEvenForMinusOneKeys) {
     UseErrorLog(Sys(-1, -1, -1) + Sys(5));
     DetailRecord* record = reader_.GetMatch(Now(), {-1, -1, -1}, 0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, -1);
+    EXPECT_EQ(record->function_id, -1);
     EXPECT_EQ(reader_.match_count(), 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(ErrorLogReader, GetMatchCountsAnewInAReplacedErrorLog) {
     UseErrorLog(Sys(7), "2017-01-13-App.biz");
     DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 7);
+    EXPECT_EQ(record->function_id, 7);
     EXPECT_EQ(reader_.GetMatch(Now(), {0, 0, 0}, 1), nullptr);
 }
 
@@ -266,7 +266,7 @@ TEST_F(ErrorLogReader, DetailKeepsTextsWithTheirLineFeeds) {
     EXPECT_EQ(record->sys_err_no, 28);
     EXPECT_STREQ(record->sys_err_info, "No space left on device\n");
     EXPECT_STREQ(record->location_text, "{App}::Writer::Flush\n");
-    EXPECT_EQ(record->function_no, 100);
+    EXPECT_EQ(record->function_id, 100);
     EXPECT_EQ(record->packet_location, 101);
     EXPECT_EQ(record->packet_length, 5);
 }
@@ -286,7 +286,7 @@ TEST_F(ErrorLogReader, LabelsQuotedInsideTextsAreNotTheRecordsOwn) {
     EXPECT_EQ(reader_.CountMatches(Now(), {7, 0, 0}), 1);
     DetailRecord* record = reader_.GetMatch(Now(), {7, 0, 0}, 0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 7);
+    EXPECT_EQ(record->function_id, 7);
     EXPECT_EQ(record->packet_location, 41);
     EXPECT_EQ(record->packet_length, 3);
 }
@@ -302,7 +302,7 @@ TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     }
     torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(Now(), 0);
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->function_no, 1);
+    EXPECT_EQ(summary->function_id, 1);
     EXPECT_EQ(summary->next_offset, static_cast<int32_t>(business));
 
     ErrorLogSnapshot closed;
@@ -329,12 +329,12 @@ TEST_F(ErrorLogReader, RecordsUpToTheWritersLimitParseWhole) {
     ASSERT_EQ(reader_.CountMatches(Now(), {0, 0, 0}), 3);
     DetailRecord* record = reader_.GetMatch(Now(), {0, 0, 0}, 1);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 42);
+    EXPECT_EQ(record->function_id, 42);
     EXPECT_EQ(std::string(record->err_info), big.err_info + "\n");
     EXPECT_EQ(std::string(record->sys_err_info), big.sys_err_info + "\n");
     record = reader_.GetMatch(Now(), {0, 0, 0}, 2);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->function_no, 2);
+    EXPECT_EQ(record->function_id, 2);
     // The record beyond the limit has its "Error no." in reach but not the
     // rest: it is not a match and does not parse.
     EXPECT_EQ(reader_.CountMatches(Now(), {43, 0, 0}), 0);

@@ -30,7 +30,7 @@ using torin_test::ScanfTimeStamp;
 
 struct ParsedRecord {
     uint32_t offset;
-    int32_t function_no, err_no, sys_err_no;
+    int32_t function_id, err_no, sys_err_no;
     bool detail;  // every label of a whole parse is there; then its values:
     int32_t detail_function_no, detail_sys_err_no;
     std::string err_info, sys_err_info, location;
@@ -81,7 +81,7 @@ std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
         if (function_id == none) continue;
         r.err_no = Number(text, error_no + n);
         r.sys_err_no = Number(text, system_errno + n);
-        r.function_no = Number(text, function_id + n);
+        r.function_id = Number(text, function_id + n);
 
         size_t info = find(torin_log::kErrorInfoLabel, error_no + n);
         size_t sys_errno2 = info == none ? none : find(torin_log::kSystemErrnoLabel, info + n);
@@ -104,7 +104,7 @@ std::vector<ParsedRecord> ReadLineByLine(const std::string& content) {
         // A record that a fetch cannot return is not counted either, and it
         // is counted by the keys a fetch returns.
         if (!r.detail) continue;
-        r.function_no = r.detail_function_no;
+        r.function_id = r.detail_function_no;
         r.sys_err_no = r.detail_sys_err_no;
         records.push_back(r);
     }
@@ -249,7 +249,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
         for (const Keys& keys : key_sets) {
             std::vector<const ParsedRecord*> expected;
             for (const ParsedRecord& r : records) {
-                if ((keys.function_id == 0 || keys.function_id == r.function_no) &&
+                if ((keys.function_id == 0 || keys.function_id == r.function_id) &&
                     (keys.err_no == 0 || keys.err_no == r.err_no) &&
                     (keys.sys_err_no == 0 || keys.sys_err_no == r.sys_err_no)) {
                     expected.push_back(&r);
@@ -271,7 +271,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
             DetailRecord* detail = reader.GetMatch(biz, {0, 0, 0}, static_cast<int32_t>(i));
             ASSERT_EQ(detail != nullptr, r.detail) << r.offset;
             if (detail == nullptr) continue;
-            EXPECT_EQ(detail->function_no, r.detail_function_no);
+            EXPECT_EQ(detail->function_id, r.detail_function_no);
             EXPECT_EQ(detail->err_no, r.err_no);
             EXPECT_EQ(detail->sys_err_no, r.detail_sys_err_no);
             EXPECT_EQ(detail->err_info, r.err_info);

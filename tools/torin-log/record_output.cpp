@@ -83,7 +83,7 @@ nlohmann::ordered_json SysErrorJson(const torin_log::DetailRecord& record) {
                                   {"SysErrno", record.sys_err_no},
                                   {"SysErrinfo", ShownText(record.sys_err_info)},
                                   {"Location", ShownText(record.location_text)},
-                                  {"FunctionID", record.function_no}};
+                                  {"FunctionID", record.function_id}};
 }
 
 void PrintSysErrorText(std::ostream& out, const torin_log::DetailRecord& record) {
@@ -93,7 +93,7 @@ void PrintSysErrorText(std::ostream& out, const torin_log::DetailRecord& record)
         << "SysErrno:   " << record.sys_err_no << "\n"
         << "SysErrinfo: " << ShownText(record.sys_err_info) << "\n"
         << "Location:   " << ShownText(record.location_text) << "\n"
-        << "FunctionID: " << record.function_no << "\n";
+        << "FunctionID: " << record.function_id << "\n";
 }
 
 nlohmann::ordered_json EventJson(const torin_log::EventRecord& event) {

@@ -3,28 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/characters.h"
+
 namespace torin_log_tool {
 
 namespace {
 
 constexpr uint64_t kMegabyte = 1048576;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool IsPieceName(const std::string& name) {
     // A dated name begins "YYYY-MM-DD-".
-    if (name.size() > 11 && IsDigit(name[0]) && name[4] == '-' && name[7] == '-' &&
+    if (name.size() > 11 && torin_log::IsDigit(name[0]) && name[4] == '-' && name[7] == '-' &&
         name[10] == '-') {
         return false;
     }
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
     size_t digits = dot;
-    while (digits > 0 && IsDigit(name[digits - 1])) --digits;
+    while (digits > 0 && torin_log::IsDigit(name[digits - 1])) --digits;
     return digits < dot && digits > 0 && name[digits - 1] == '_';
 }
 
