@@ -1,10 +1,10 @@
 #include "plugin/log_service.h"
 
-#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "manager/log_manager.h"
+#include "platform/query_interface.h"
 #include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
 
@@ -43,20 +43,9 @@ CLog::~CLog() {
 }
 
 int CLog::QueryInterface(const char* id, IKnown** object) {
-    if (object == nullptr || id == nullptr) return 0;
-    if (std::strcmp(id, torin::kLogServiceId) == 0) {
-        *object = this;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kManagerId) == 0) {
-        *object = manager;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kIoCId) == 0) {
-        *object = ioc;
-        return 1;
-    }
-    return 0;
+    return AnswerQueryInterface(
+        id, object,
+        {{torin::kLogServiceId, this}, {torin::kManagerId, manager}, {torin::kIoCId, ioc}}, {});
 }
 
 CLog* ExistingLogService() {
