@@ -24,6 +24,7 @@
 #include "query/error_log_window.h"
 #include "query/packet_reader.h"
 #include "query/record_bounds.h"
+#include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -92,9 +93,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     error_log = new CBizLogFile;
     packet_file = new CLogFile;
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr);
-    log->files.biz_file.store(error_log);
-    log->files.bin_file.store(packet_file);
+    FUZZ_CHECK(log != nullptr && torin_log::LogServiceTestPeer::manager(log) != nullptr);
+    torin_log::LogServiceTestPeer::files(log).biz_file.store(error_log);
+    torin_log::LogServiceTestPeer::files(log).bin_file.store(packet_file);
     return 0;
 }
 
@@ -166,7 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     // A management object of its own for each input: its reader knows
     // nothing of the files earlier inputs left under the same names.
-    torin_log::CLogManager manager(log, log->files, log->settings, log->settings, log->counters);
+    torin_log::CLogManager manager(log, torin_log::LogServiceTestPeer::files(log),
+                                   torin_log::LogServiceTestPeer::settings(log),
+                                   torin_log::LogServiceTestPeer::settings(log),
+                                   torin_log::LogServiceTestPeer::counters(log));
     torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
                                                          {"fun", keys[0]},
                                                          {"business_error", keys[1]},

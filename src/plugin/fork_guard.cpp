@@ -34,7 +34,7 @@ GroupLock* held_groups[LogFileSet::kGroupCount];
 size_t held_group_count = 0;
 
 // The texts writers read beside their replacement.
-constexpr int kTextCount = 3;
+constexpr int kTextCount = CLog::ForkHolds::kTextCount;
 AtomicText* held_texts[kTextCount];
 
 // The order is the one the service takes them in when it nests them: the
@@ -45,15 +45,17 @@ void PrepareFork() {
     HoldServiceCreation();
     CLog* log = ExistingLogService();
     if (log != nullptr) {
+        const CLog::ForkHolds holds = log->HoldsForFork();
         // A query in progress ends first: a child would otherwise find its
         // lock taken for ever.
-        if (log->manager != nullptr) Hold(&log->manager->error_log_reader.query_mutex);
-        held_group_count = log->files.GroupLocks(held_groups);
-        for (size_t i = 0; i < held_group_count; ++i) held_groups[i]->Acquire();
-        if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
-        held_texts[0] = &log->settings.app_name;
-        held_texts[1] = &log->settings.catalogue_path;
-        held_texts[2] = &log->files.file_prefix;
+        Hold(holds.query);
+        held_group_count = holds.group_count;
+        for (size_t i = 0; i < held_group_count; ++i) {
+            held_groups[i] = holds.groups[i];
+            held_groups[i]->Acquire();
+        }
+        Hold(holds.filters);
+        for (size_t i = 0; i < CLog::ForkHolds::kTextCount; ++i) held_texts[i] = holds.texts[i];
         for (AtomicText* text : held_texts) {
             if (text != nullptr) text->HoldForFork();
         }

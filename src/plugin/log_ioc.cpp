@@ -11,7 +11,7 @@ int CLogIoC::QueryInterface(const char* id, IKnown** object) {
     return AnswerQueryInterface(
         id, object,
         {{torin::kLogServiceId, service},
-         {torin::kManagerId, service != nullptr ? service->manager : nullptr},
+         {torin::kManagerId, service != nullptr ? service->management() : nullptr},
          {torin::kIoCId, this}},
         {/*clear_first=*/true});
 }

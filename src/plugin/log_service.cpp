@@ -60,6 +60,17 @@ void ReleaseServiceCreation() {
     creation_mutex.unlock();
 }
 
+CLog::ForkHolds CLog::HoldsForFork() {
+    ForkHolds holds;
+    if (manager != nullptr) holds.query = &manager->error_log_reader.query_mutex;
+    holds.group_count = files.GroupLocks(holds.groups);
+    if (filter_set != nullptr) holds.filters = &filter_set->mutex;
+    holds.texts[0] = &settings.app_name;
+    holds.texts[1] = &settings.catalogue_path;
+    holds.texts[2] = &files.file_prefix;
+    return holds;
+}
+
 CLog* GetLogServiceInstance() {
     CLog* service = the_service.load(std::memory_order_acquire);
     if (service != nullptr) return service;

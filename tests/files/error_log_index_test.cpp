@@ -21,6 +21,7 @@
 #include "query/error_log_snapshot.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -43,7 +44,8 @@ class ErrorLogIndex : public torin_test::ServiceTest {
     void SetUp() override { torin_test::StartQueryService(); }
 
     std::string ErrorLogPath() const {
-        return scratch_.LogPath(Service()->files.FileName(torin_log::kKindBiz));
+        return scratch_.LogPath(
+            torin_log::LogServiceTestPeer::files(Service()).FileName(torin_log::kKindBiz));
     }
     static void Append(const std::string& path, const std::string& bytes) {
         FILE* file = std::fopen(path.c_str(), "ab");
@@ -63,7 +65,8 @@ class ErrorLogIndex : public torin_test::ServiceTest {
     // One random step of what happens to an error log.
     void Step() {
         const unsigned kind = random_() % 40;
-        const bool named = Service()->files.FileName(torin_log::kKindBiz)[0] != '\0';
+        const bool named = torin_log::LogServiceTestPeer::files(Service()).FileName(
+                               torin_log::kKindBiz)[0] != '\0';
         if (kind < 24 || !named) {
             const std::string packet(random_() % 64, 'p');
             const int function_id = static_cast<int>(1 + random_() % 3);
@@ -116,11 +119,12 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                              {"business_error", keys.err_no},
                                                              {"system_error", keys.sys_err_no}});
             const std::vector<uint32_t> offsets =
-                Service()->manager->error_log_reader.MatchOffsets();
+                torin_log::LogServiceTestPeer::manager(Service())->error_log_reader.MatchOffsets();
 
             torin_log::ErrorLogSnapshot snapshot;
             torin_log::SnapshotSource source;
-            torin_log::TakeErrorLogSnapshot(Service()->manager->files, &source, &snapshot);
+            torin_log::TakeErrorLogSnapshot(
+                torin_log::LogServiceTestPeer::manager(Service())->files, &source, &snapshot);
             snapshot.written.reset();
             torin_log::CErrorLogReader walker;
             const int32_t count =
@@ -197,7 +201,8 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
     for (int query = 0; (!done.load() || query < 20) && !HasFailure(); ++query) {
         const Keys& keys = query % 2 == 0 ? Keys{2, 0, 0} : Keys{3, 1, 0};
         torin_log::ErrorLogSnapshot snapshot;
-        torin_log::TakeErrorLogSnapshot(Service()->manager->files, &source, &snapshot);
+        torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::manager(Service())->files,
+                                        &source, &snapshot);
         // Records of both keys after the snapshot, every time: the count
         // must not see them.
         Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");
@@ -219,7 +224,8 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
 }
 
 TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
-    Service()->settings.error_index_bytes.store(40 * 20);  // 40 records
+    torin_log::LogServiceTestPeer::settings(Service()).error_index_bytes.store(40 *
+                                                                               20);  // 40 records
     Run(7, 400);
 }
 

@@ -13,6 +13,7 @@
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -71,21 +72,25 @@ class QueryCommands : public torin_test::ServiceTest {
     // Hand-made error log and packet file in place of the writers' files.
     void UseErrorLog(const std::string& content) {
         torin_test::WriteFile("errors.biz", content);
-        if (Service()->files.biz_file.load() == nullptr) {
-            Service()->files.biz_file.store(new torin_log::CBizLogFile);
+        if (torin_log::LogServiceTestPeer::files(Service()).biz_file.load() == nullptr) {
+            torin_log::LogServiceTestPeer::files(Service()).biz_file.store(
+                new torin_log::CBizLogFile);
         }
-        ASSERT_NE(Service()->files.biz_file.load()->Open("errors.biz"), nullptr);
+        ASSERT_NE(
+            torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->Open("errors.biz"),
+            nullptr);
         SetErrorLogName("2017-01-12-App-Svr-1-7.biz");
-        Service()->files.file_prefix.Set("App-Svr-1-7");
+        torin_log::LogServiceTestPeer::files(Service()).file_prefix.Set("App-Svr-1-7");
     }
     void UsePackets(const std::string& bytes) {
         ASSERT_TRUE(torin_test::MakeDirectory("log"));
         torin_test::WriteFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"), bytes);
     }
     static void SetErrorLogName(const char* name) {
-        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
-                          Service()->manager->files)[torin_log::kKindBiz],
-                      torin_log::kFileNameCapacity, "%s", name);
+        std::snprintf(
+            torin_log::LogFileSetTestPeer::file_names(
+                torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindBiz],
+            torin_log::kFileNameCapacity, "%s", name);
     }
 };
 
@@ -233,7 +238,7 @@ class QueryWrittenRecords : public torin_test::ServiceTest {
   protected:
     void SetUp() override {
         torin_test::StartQueryService();
-        ASSERT_NE(Service()->files.biz_file.load(), nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load(), nullptr);
     }
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
 };

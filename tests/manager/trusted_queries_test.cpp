@@ -16,6 +16,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -35,7 +36,7 @@ class TrustedQueries : public torin_test::ServiceTest {
     // the plug-in arguments.
     void Start(const std::string& args = "") {
         torin_test::StartQueryService(args);
-        ASSERT_NE(Service()->files.biz_file.load(), nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load(), nullptr);
     }
     std::string LogPath(const std::string& name) const { return scratch_.LogPath(name); }
     static std::string DateName(const char* extension) {
@@ -214,7 +215,8 @@ TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
     Start();
     Write("aaaaaaaa");
     ASSERT_EQ(Count(), 1);  // the queries now keep a descriptor of the file
-    torin_log::CBizLogFile* error_log = Service()->files.biz_file.load();
+    torin_log::CBizLogFile* error_log =
+        torin_log::LogServiceTestPeer::files(Service()).biz_file.load();
 
     // The writers' lock is held throughout: a query that took it would
     // answer only after the release.

@@ -16,6 +16,7 @@
 
 #include "plugin/log_ioc.h"
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
 
@@ -75,7 +76,8 @@ TEST_F(ReliabilityNameChanges, ResidentSizeStaysFlatWhileWritersRun) {
     long start = 0, largest = 0;
     int refused = 0;
     for (int change = 0; change < changes; ++change) {
-        if (log->ioc->Configure("pub", sections[change % 2]) != 1) ++refused;
+        if (torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", sections[change % 2]) != 1)
+            ++refused;
         if (change == warm_up) start = largest = ResidentBytes();
         if (change > warm_up && change % 50000 == 0) largest = std::max(largest, ResidentBytes());
     }

@@ -19,6 +19,7 @@
 #include "plugin/log_service.h"
 #include "support/error_log_fixtures.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/program_run.h"
 #include "support/service_instance.h"
@@ -78,15 +79,18 @@ class ErrorLogDifferential : public torin_test::ServiceTest {
         ASSERT_TRUE(std::filesystem::is_directory("log") || torin_test::MakeDirectory("log"));
         torin_test::WriteFile(scratch_.LogPath(kPacketFileName), kPackets);
         torin_test::WriteFile(scratch_.LogPath(kErrorLogName), content);
-        if (Service()->files.biz_file.load() == nullptr) {
-            Service()->files.biz_file.store(new torin_log::CBizLogFile);
+        if (torin_log::LogServiceTestPeer::files(Service()).biz_file.load() == nullptr) {
+            torin_log::LogServiceTestPeer::files(Service()).biz_file.store(
+                new torin_log::CBizLogFile);
         }
-        ASSERT_NE(Service()->files.biz_file.load()->Open(scratch_.LogPath(kErrorLogName).c_str()),
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->Open(
+                      scratch_.LogPath(kErrorLogName).c_str()),
                   nullptr);
-        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
-                          Service()->manager->files)[torin_log::kKindBiz],
-                      torin_log::kFileNameCapacity, "%s", kErrorLogName);
-        Service()->files.file_prefix.Set("App-Svr-1-7");
+        std::snprintf(
+            torin_log::LogFileSetTestPeer::file_names(
+                torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindBiz],
+            torin_log::kFileNameCapacity, "%s", kErrorLogName);
+        torin_log::LogServiceTestPeer::files(Service()).file_prefix.Set("App-Svr-1-7");
     }
 
     static torin_test::Answer Query(int function_id, int err_no, int sys_err_no, int index) {
