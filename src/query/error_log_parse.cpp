@@ -50,7 +50,7 @@ class SingleRecord {
 }  // namespace
 
 char* CErrorLogReader::Window() {
-    if (!window_) window_.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
+    if (!window_) window_ = NewWindowBuffer();
     return window_.get();
 }
 

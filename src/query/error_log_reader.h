@@ -122,7 +122,7 @@ class CErrorLogReader {
     DetailRecord detail_record{};
     // The texts detail_record points to.
     OwnedText time_line_, location_text_, err_info_, sys_err_info_, packet_file_name_;
-    OwnedText window_;
+    WindowBuffer window_;
     uint32_t fetched_offset_ = 0;  // of the record GetMatch last gave
 };
 

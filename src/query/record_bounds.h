@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "format/error_log_records.h"
+#include "platform/owned_text.h"
 #include "query/error_log_window.h"
 
 namespace torin_log {
@@ -19,6 +21,12 @@ namespace torin_log {
 inline constexpr size_t kWalkReadSize = size_t{1} << 20;
 inline constexpr size_t kRecordReadSize = 8 * 1024;
 inline constexpr size_t kWindowCapacity = kWalkReadSize + kRecordKeep;
+
+// The buffer of a window, kWindowCapacity bytes; null when memory ran out.
+using WindowBuffer = OwnedText;
+inline WindowBuffer NewWindowBuffer() {
+    return WindowBuffer(static_cast<char*>(std::malloc(kWindowCapacity)));
+}
 
 // Whether a record begins at `position` or later.
 struct RecordStart {

@@ -9,21 +9,13 @@
 
 namespace torin_log {
 
-namespace {
-
-struct FreeBuffer {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
-
-}  // namespace
-
 WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, uint64_t offset,
                        RecordVisitor& visitor, uint64_t* end, char* buffer) {
     *end = offset;
     // The window of a count of the error-log reader: a block and a record.
-    std::unique_ptr<char, FreeBuffer> own;
+    WindowBuffer own;
     if (buffer == nullptr) {
-        own.reset(static_cast<char*>(std::malloc(kWindowCapacity)));
+        own = NewWindowBuffer();
         if (!own) return WalkResult::kNoMemory;
         buffer = own.get();
     }

@@ -13,10 +13,6 @@ namespace torin_log {
 
 namespace {
 
-struct FreeBuffer {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
-
 // Where the parts after the first begin: the first record at or after each
 // one's share of [from, to). `starts` has one entry a part and the end;
 // false when the file cannot be read there.
@@ -56,7 +52,7 @@ PartsWalked WalkInParts(const platform::ReadOnlyFile& file, char* buffer, uint64
     size_t count = visitors.size();
     if (to <= from || to - from < count) count = 1;
     std::vector<uint64_t> starts;
-    std::vector<std::unique_ptr<char, FreeBuffer>> buffers;
+    std::vector<WindowBuffer> buffers;
     std::vector<std::thread> threads;
     std::vector<char> started;
     try {
@@ -65,7 +61,7 @@ PartsWalked WalkInParts(const platform::ReadOnlyFile& file, char* buffer, uint64
         threads.resize(count);
         started.resize(count, 0);
         for (size_t k = 1; k < count; ++k) {
-            buffers.emplace_back(static_cast<char*>(std::malloc(kWindowCapacity)));
+            buffers.push_back(NewWindowBuffer());
             if (!buffers.back()) return walked;
         }
     } catch (const std::bad_alloc&) {

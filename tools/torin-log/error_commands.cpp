@@ -118,10 +118,6 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
     uint64_t count_ = 0;
 };
 
-struct FreeBuffer {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
-
 // Scans one file, a large one in parts on threads of their own as the
 // service walks its error log; what the parts report comes out in file
 // order. False when the file could not be read.
@@ -143,8 +139,7 @@ bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& 
         visitors.push_back(scans.back().get());
     }
     scans[0]->ShowProgress(&progress, done_before, parts);
-    std::unique_ptr<char, FreeBuffer> buffer(
-        static_cast<char*>(std::malloc(torin_log::kWindowCapacity)));
+    const torin_log::WindowBuffer buffer = torin_log::NewWindowBuffer();
     const torin_log::PartsWalked walked =
         torin_log::WalkInParts(log.file(), buffer.get(), 0, log.size(), visitors);
     if (!walked.started) {
