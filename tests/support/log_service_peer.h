@@ -19,6 +19,14 @@ struct LogServiceTestPeer {
     static CLogIoC*& ioc(CLog* log) { return log->ioc; }
     static std::atomic<ConfigServer*>& config_server(CLog* log) { return log->config_server; }
     static CFilter*& filter_set(CLog* log) { return log->filter_set; }
+    // Read-only views for checks.
+    static const CLogManager* manager(const CLog* log) { return log->manager; }
+    static const LogSettings& settings(const CLog* log) { return log->settings; }
+    static const EventCatalogue& catalogue(const CLog* log) { return log->catalogue; }
+    static const LogFileSet& files(const CLog* log) { return log->files; }
+    static const FilterArgumentList& filter_arguments(const CLog* log) {
+        return log->filter_arguments;
+    }
 };
 
 }  // namespace torin_log
