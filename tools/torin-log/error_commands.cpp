@@ -84,11 +84,16 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         // the management commands' does: what follows is counted alike.
         ClassifiedRecord classified;
         ClassifyRecord(record.text, record.length, &classified);
-        const std::string what = walked.end == 0 ? "longer than any record the service writes"
-                                 : classified.kind != RecordKind::kDamaged
-                                     ? std::string("a ") + RecordKindName(classified.kind) +
-                                           " record, not an error record"
-                                     : "neither a system nor a business error record";
+        // A business error record with lines after its last one.
+        if (walked.end != 0 && classified.kind == RecordKind::kBizError) return true;
+        std::string what = "neither a system nor a business error record";
+        if (walked.end == 0) {
+            what = "longer than any record the service writes";
+        } else if (classified.kind != RecordKind::kDamaged) {
+            const std::string kind = RecordKindName(classified.kind);
+            what = std::string(kind[0] == 'e' || kind[0] == 'u' ? "an " : "a ") + kind +
+                   " record, not an error record";
+        }
         diagnostics_.Damaged(file_.path, record.start, what);
         return true;
     }

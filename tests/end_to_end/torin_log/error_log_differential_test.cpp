@@ -255,6 +255,18 @@ TEST_F(ErrorLogDifferential, DamagedErrorLogsReadAlike) {
     }
 }
 
+TEST_F(ErrorLogDifferential, ARecordOfAnotherKindIsReportedAndTheWalkGoesOn) {
+    const std::string a = Sys(100, 7, 2, 1), b = Sys(101, 8, 28, 2);
+    const std::string business = torin_test::BizErrorRecord(17, 100) + "\n";
+    UseErrorLog(a + kEventRecord + business + b);
+    torin_test::ProgramRun run = Tool({"count"});
+    EXPECT_EQ(run.out, "2\n");
+    // The business error record, a blank line after it, is stepped over.
+    EXPECT_EQ(run.err, "torin-log: " + scratch_.LogPath(kErrorLogName) +
+                           ": damaged record at offset " + std::to_string(a.size()) +
+                           " (an event record, not an error record), skipped\n");
+}
+
 TEST_F(ErrorLogDifferential, RandomErrorLogsReadAlike) {
     std::mt19937 random(20170112);
     const std::string pieces[] = {"\n",
