@@ -41,18 +41,18 @@ bool StartsWith(const char* text, size_t length, size_t at, const char* prefix) 
 // Where the value after `label` on a line after `from` starts, or kNoLabel.
 size_t ValueAfter(const char* text, size_t length, size_t from, const LaterLine& label) {
     if (from >= length) return kNoLabel;
-    const char* hit =
-        static_cast<const char*>(memmem(text + from, length - from, label.text, label.length));
-    return hit != nullptr ? static_cast<size_t>(hit - text) + label.length : kNoLabel;
+    const size_t hit =
+        std::string_view(text, length).find(std::string_view(label.text, label.length), from);
+    return hit != std::string_view::npos ? hit + label.length : kNoLabel;
 }
 
 // Whether the record's last line (the one its closing line feed ends)
 // begins with `prefix`.
 bool LastLineStartsWith(const char* text, size_t length, const char* prefix) {
     if (length < 2 || text[length - 1] != '\n') return false;
-    const void* feed = memrchr(text, '\n', length - 1);
-    if (feed == nullptr) return false;
-    size_t line = static_cast<size_t>(static_cast<const char*>(feed) - text) + 1;
+    const size_t feed = std::string_view(text, length - 1).rfind('\n');
+    if (feed == std::string_view::npos) return false;
+    const size_t line = feed + 1;
     return StartsWith(text, length, line, prefix);
 }
 
