@@ -37,8 +37,7 @@ void CheckSizes(const CLog& log) {
 
 // The file-name prefix fits its 127 characters and names no directory.
 void CheckNames(const CLog& log) {
-    const char* prefix =
-        torin_log::LogServiceTestPeer::manager(&log)->files.file_prefix.GetOrEmpty();
+    const char* prefix = torin_log::LogServiceTestPeer::files(&log).file_prefix.GetOrEmpty();
     FUZZ_CHECK(std::strlen(prefix) <= torin_log::kFilePrefixMaxLength);
     FUZZ_CHECK(std::strchr(prefix, '/') == nullptr && std::strchr(prefix, '\\') == nullptr);
     FUZZ_CHECK(std::strlen(torin_log::LogServiceTestPeer::settings(&log).app_name.GetOrEmpty()) <

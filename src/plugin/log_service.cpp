@@ -62,7 +62,7 @@ void ReleaseServiceCreation() {
 
 CLog::ForkHolds CLog::HoldsForFork() {
     ForkHolds holds;
-    if (manager != nullptr) holds.query = &manager->error_log_reader.query_mutex;
+    if (manager != nullptr) holds.query = manager->query_lock();
     holds.group_count = files.GroupLocks(holds.groups);
     if (filter_set != nullptr) holds.filters = &filter_set->mutex;
     holds.texts[0] = &settings.app_name;

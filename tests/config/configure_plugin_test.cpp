@@ -14,6 +14,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_manager_peer.h"
 #include "support/log_service_peer.h"
 #include "support/service_instance.h"
 #include "support/test_environment.h"
@@ -227,11 +228,11 @@ TEST_F(PluginSection, ErrorIndexSizeIsTheServicesOwnSetting) {
 TEST_F(PluginSection, MaxFileSizeSetsPieceNamingForGood) {
     torin_log::CLogManager* manager = torin_log::LogServiceTestPeer::manager(Service());
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_FALSE(manager->files.is_piece.load());
+    EXPECT_FALSE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
     ConfigureSection("plugin", Args("max_file_size=\"0\""));
-    EXPECT_TRUE(manager->files.is_piece.load());
+    EXPECT_TRUE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_TRUE(manager->files.is_piece.load());
+    EXPECT_TRUE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
 }
 
 TEST_F(PluginSection, BooleanOptions) {

@@ -21,7 +21,7 @@ using torin_test::ConfigureSection;
 using torin_test::Service;
 
 const char* FilePrefix() {
-    return torin_log::LogServiceTestPeer::manager(Service())->files.file_prefix.Get();
+    return torin_log::LogServiceTestPeer::files(Service()).file_prefix.Get();
 }
 
 class PubSection : public torin_test::ServiceTest {};

@@ -106,7 +106,7 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
                 const torin_log::AtomicText::Reading name_reading(
                     torin_log::LogServiceTestPeer::settings(log).app_name);
                 const torin_log::AtomicText::Reading prefix_reading(
-                    torin_log::LogServiceTestPeer::manager(log)->files.file_prefix);
+                    torin_log::LogServiceTestPeer::files(log).file_prefix);
                 std::string name = name_reading.GetOrEmpty();
                 std::string prefix = prefix_reading.GetOrEmpty();
                 if (known.count(name) == 0 || known.count(prefix) == 0) unknown_texts.fetch_add(1);
@@ -127,7 +127,7 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
     EXPECT_EQ(unknown_texts.load(), 0);
     EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).app_name.GetOrEmpty(),
               NameOf(kConfigureCalls % kNames));
-    EXPECT_EQ(torin_log::LogServiceTestPeer::manager(log)->files.file_prefix.GetOrEmpty(),
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log).file_prefix.GetOrEmpty(),
               NameOf(kConfigureCalls % kNames));
 
     // Every record carries one of the configured names, whole.

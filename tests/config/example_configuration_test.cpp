@@ -55,8 +55,7 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_TRUE(torin_log::startup_done.load());
 
     EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(log).app_name.Get(), "Settle-Gateway-1-7");
-    EXPECT_STREQ(torin_log::LogServiceTestPeer::manager(log)->files.file_prefix.Get(),
-                 "Settle-Gateway-1-7");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::files(log).file_prefix.Get(), "Settle-Gateway-1-7");
     EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(log).catalogue_path.Get(), "log.xml");
     EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 1);
     EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).bizlog_level.load(), 2);

@@ -21,6 +21,7 @@
 #include "query/error_log_snapshot.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_manager_peer.h"
 #include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
@@ -119,12 +120,14 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                              {"business_error", keys.err_no},
                                                              {"system_error", keys.sys_err_no}});
             const std::vector<uint32_t> offsets =
-                torin_log::LogServiceTestPeer::manager(Service())->error_log_reader.MatchOffsets();
+                torin_log::LogManagerTestPeer::error_log_reader(
+                    torin_log::LogServiceTestPeer::manager(Service()))
+                    .MatchOffsets();
 
             torin_log::ErrorLogSnapshot snapshot;
             torin_log::SnapshotSource source;
-            torin_log::TakeErrorLogSnapshot(
-                torin_log::LogServiceTestPeer::manager(Service())->files, &source, &snapshot);
+            torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::files(Service()),
+                                            &source, &snapshot);
             snapshot.written.reset();
             torin_log::CErrorLogReader walker;
             const int32_t count =
@@ -201,8 +204,8 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
     for (int query = 0; (!done.load() || query < 20) && !HasFailure(); ++query) {
         const Keys& keys = query % 2 == 0 ? Keys{2, 0, 0} : Keys{3, 1, 0};
         torin_log::ErrorLogSnapshot snapshot;
-        torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::manager(Service())->files,
-                                        &source, &snapshot);
+        torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::files(Service()), &source,
+                                        &snapshot);
         // Records of both keys after the snapshot, every time: the count
         // must not see them.
         Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");

@@ -144,7 +144,7 @@ TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
                                         "I:0", "I:0"}));
     std::string log =
         torin_test::ReadFile(scratch_.LogPath(torin_log::LogFileSetTestPeer::file_names(
-            torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindLog]));
+            torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindLog]));
     EXPECT_NE(log.find("crushed"), std::string::npos);
     for (const char* dropped : {"debug", "event\n", "warning", "error"}) {
         EXPECT_EQ(log.find(dropped), std::string::npos) << dropped;
@@ -172,7 +172,7 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(FieldList(answer.response), kLogInfoFields);
     const char* name = torin_log::LogFileSetTestPeer::file_names(
-        torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindLog];
+        torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindLog];
     EXPECT_NE(std::string(name), "");
     EXPECT_EQ(RowList(answer.response),
               (Rows{{"S:" + std::string(name), "I:1", "I:3", "S:true", "I:104857600", "I:0", "I:1",

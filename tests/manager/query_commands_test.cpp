@@ -87,10 +87,9 @@ class QueryCommands : public torin_test::ServiceTest {
         torin_test::WriteFile(scratch_.LogPath("2017-01-12-App-Svr-1-7.bin"), bytes);
     }
     static void SetErrorLogName(const char* name) {
-        std::snprintf(
-            torin_log::LogFileSetTestPeer::file_names(
-                torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindBiz],
-            torin_log::kFileNameCapacity, "%s", name);
+        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
+                          torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindBiz],
+                      torin_log::kFileNameCapacity, "%s", name);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_manager_peer.h"
 #include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/writer_fixture.h"
@@ -67,7 +68,8 @@ TEST(CommandTable, HoldsTheSixCommandsInIdOrder) {
     CLogManager* manager =
         torin_log::LogServiceTestPeer::manager(torin_log::GetLogServiceInstance());
     std::vector<std::pair<uint32_t, std::string>> table;
-    for (const auto& [id, entry] : manager->commands) table.emplace_back(id, entry.name.get());
+    for (const auto& [id, entry] : torin_log::LogManagerTestPeer::commands(manager))
+        table.emplace_back(id, entry.name.get());
     std::vector<std::pair<uint32_t, std::string>> expected = {
         {0, "GetFuncList"}, {1, "SetLevel"},   {2, "GetLogInfo"},
         {3, "GetLogCount"}, {4, "GetBizLogs"}, {5, "GetLogByIndex"}};

@@ -86,10 +86,9 @@ class ErrorLogDifferential : public torin_test::ServiceTest {
         ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->Open(
                       scratch_.LogPath(kErrorLogName).c_str()),
                   nullptr);
-        std::snprintf(
-            torin_log::LogFileSetTestPeer::file_names(
-                torin_log::LogServiceTestPeer::manager(Service())->files)[torin_log::kKindBiz],
-            torin_log::kFileNameCapacity, "%s", kErrorLogName);
+        std::snprintf(torin_log::LogFileSetTestPeer::file_names(
+                          torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindBiz],
+                      torin_log::kFileNameCapacity, "%s", kErrorLogName);
         torin_log::LogServiceTestPeer::files(Service()).file_prefix.Set("App-Svr-1-7");
     }
 
