@@ -4,6 +4,7 @@
 // show` lists, with the same fields and packets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -264,6 +265,30 @@ TEST_F(ErrorLogDifferential, ARecordOfAnotherKindIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(run.err, "torin-log: " + scratch_.LogPath(kErrorLogName) +
                            ": damaged record at offset " + std::to_string(a.size()) +
                            " (an event record, not an error record), skipped\n");
+}
+
+TEST_F(ErrorLogDifferential, ALargeDamagedErrorLogCountsAlike) {
+    // From 64 MiB on both walk in parts (on machines with processors to
+    // spare): damage near the parts' edges must be counted alike.
+    const std::string records = Sys(100, 7, 2, 1) + Sys(101, 8, 28, 2) + Sys(100, 9, 28, 3);
+    const std::string damage[] = {"\n", "garbage\n", records.substr(0, records.size() / 3), "\r\n",
+                                  torin_test::BizErrorRecord(17, 100) + "\n"};
+    std::string content;
+    content.reserve((size_t{66} << 20) + 4096);
+    for (size_t i = 0; content.size() < (size_t{66} << 20); ++i) {
+        content += records;
+        if (i % 9973 == 0) content += damage[i / 9973 % 5];
+    }
+    UseErrorLog(content);
+    content.clear();
+    for (const auto& keys : {std::array<int, 3>{0, 0, 0}, std::array<int, 3>{101, 0, 28}}) {
+        torin_test::Rows rows = torin_test::RowList(Query(keys[0], keys[1], keys[2], -1).response);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_GT(std::stoll(rows[0][0].substr(2)), 10000) << keys[0];
+        torin_test::ProgramRun run = Tool(
+            {"count", "--fun", std::to_string(keys[0]), "--sys-errno", std::to_string(keys[2])});
+        EXPECT_EQ("I:" + run.out, rows[0][0] + "\n") << keys[0];
+    }
 }
 
 TEST_F(ErrorLogDifferential, RandomErrorLogsReadAlike) {
