@@ -1,4 +1,4 @@
-// The event-record parser of manager/ reads back what the record layouts of
+// The event-record parser of format/ reads back what the record layouts of
 // records/ write: every field of a defined event, the short record of an
 // undefined event, the event form of a business exception, and texts that
 // continue over several lines.

@@ -1,4 +1,4 @@
-// The record walk of manager/: every record of a file in order, where each
+// The record walk of query/: every record of a file in order, where each
 // ends, what lies before the first one, and a last record whose line feed
 // has not arrived.
 #include "query/record_walk.h"
