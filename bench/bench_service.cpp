@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "manager/error_log_records.h"
+#include "format/error_log_records.h"
 #include "plugin/log_service.h"
 #include "support/host_start.h"
 

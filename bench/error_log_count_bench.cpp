@@ -20,6 +20,7 @@
 #include "manager/log_manager.h"
 #include "platform/clock.h"
 #include "plugin/log_service.h"
+#include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string WriteErrorLog(int64_t size) {
                           "limit exceeded", "daily",        "P1",   "platform refused"};
     torin_packets::MemoryRequestPacket request(packet, 300);
     for (int i = 0;; ++i) {
-        torin_log::CBizLogFile* biz = log->files.biz_file.load();
+        torin_log::CBizLogFile* biz = torin_log::LogServiceTestPeer::files(log).biz_file.load();
         if (biz->stream != nullptr && biz->size >= size) return biz->GetPath();
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
@@ -79,7 +80,7 @@ void UseErrorLog(const std::string& path) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
-    delete Service()->files.biz_file.exchange(biz);
+    delete torin_log::LogServiceTestPeer::files(Service()).biz_file.exchange(biz);
 }
 
 // Reads the whole file once, so both contenders find it in the page cache.
@@ -97,7 +98,7 @@ int64_t WarmPageCache(const std::string& path) {
 long GetLogCount() {
     torin_packets::MemoryManagementRequest request{{"function_id", 3}};
     torin_packets::RecordingManagementResponse response;
-    Service()->manager->HandleRequest(&request, &response);
+    torin_log::LogServiceTestPeer::manager(Service())->HandleRequest(&request, &response);
     return response.values().empty() ? -1 : response.values()[0].number;
 }
 

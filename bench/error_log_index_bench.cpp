@@ -20,6 +20,7 @@
 #include "bench_service.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -49,7 +50,7 @@ File* OpenAs(const std::string& path) {
 RecordingManagementResponse Request(int function_id, int fun, int index) {
     MemoryManagementRequest request{{"function_id", function_id}, {"fun", fun}, {"index", index}};
     RecordingManagementResponse response;
-    Service()->manager->HandleRequest(&request, &response);
+    torin_log::LogServiceTestPeer::manager(Service())->HandleRequest(&request, &response);
     return response;
 }
 
@@ -120,9 +121,11 @@ int main(int argc, char** argv) {
     // The started service reads the given files in place of its own; its
     // packets come from this service's own packet files: its prefix.
     torin_bench::StartService();
-    Service()->files.file_prefix.Set(torin_bench::kAppName);
-    delete Service()->files.biz_file.exchange(OpenAs<torin_log::CBizLogFile>(error_log_path));
-    delete Service()->files.bin_file.exchange(OpenAs<torin_log::CLogFile>(packet_path));
+    torin_log::LogServiceTestPeer::files(Service()).file_prefix.Set(torin_bench::kAppName);
+    delete torin_log::LogServiceTestPeer::files(Service()).biz_file.exchange(
+        OpenAs<torin_log::CBizLogFile>(error_log_path));
+    delete torin_log::LogServiceTestPeer::files(Service()).bin_file.exchange(
+        OpenAs<torin_log::CLogFile>(packet_path));
     for (int i = 0; i < 2; ++i) {
         counts[i] = Count(kFunctionIds[i]);
         if (counts[i] <= 0 || !FetchLast(kFunctionIds[i], counts[i])) {

@@ -28,12 +28,13 @@
 
 #include "bench_service.h"
 #include "files/error_log_index.h"
-#include "manager/error_log_reader.h"
-#include "manager/error_log_records.h"
-#include "manager/error_log_snapshot.h"
 #include "manager/log_manager.h"
 #include "platform/read_file.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
+#include "query/record_bounds.h"
+#include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -65,7 +66,7 @@ torin_packets::RecordingManagementResponse Request(int command, int fun, int ind
     torin_packets::MemoryManagementRequest request{
         {"function_id", command}, {"fun", fun}, {"index", index}};
     torin_packets::RecordingManagementResponse response;
-    Service()->manager->HandleRequest(&request, &response);
+    torin_log::LogServiceTestPeer::manager(Service())->HandleRequest(&request, &response);
     return response;
 }
 
@@ -93,7 +94,7 @@ void WriteErrorLog(int64_t size) {
                           "limit exceeded", "daily",        "P1",   "platform refused"};
     torin_packets::MemoryRequestPacket request(std::string(packet.begin(), packet.end()), 300);
     for (int i = 0;; ++i) {
-        torin_log::CBizLogFile* biz = log->files.biz_file.load();
+        torin_log::CBizLogFile* biz = torin_log::LogServiceTestPeer::files(log).biz_file.load();
         if (biz->stream != nullptr && biz->size >= size) return;
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
@@ -185,7 +186,7 @@ FirstQueries TimeFirstQueries(const std::string& path, int32_t expected) {
         torin_log::ErrorLogSnapshot snapshot;
         if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
         torin_log::CErrorLogReader reader;
-        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, 0, 0, 0); }));
+        first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, {0, 0, 0}); }));
         if (expected >= 0 && counted != expected) Fail("the first query counts otherwise");
         grep.push_back(Time([&] { grep_count = torin_bench::GrepFunctionIdLines(path); }));
         read_only.push_back(Time([&] { ReadOnly(path); }));
@@ -221,8 +222,9 @@ int main(int argc, char** argv) {
 
     torin_bench::StartService();
     const double write_time = Time([&] { WriteErrorLog(size_mb << 20); });
-    const std::string path = Service()->files.biz_file.load()->GetPath();
-    const int64_t size = Service()->files.biz_file.load()->size;
+    const std::string path =
+        torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->GetPath();
+    const int64_t size = torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->size;
 
     // ---- written by the running service ----
     int all = 0;
@@ -258,10 +260,12 @@ int main(int argc, char** argv) {
         busy_runs.push_back(WriterP99(seconds, BusyOnly, nullptr));
         queried_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
         with_index += ran;
-        torin_log::SetErrorLogIndexLimit(0);
+        torin_log::LogServiceTestPeer::settings(torin_log::GetLogServiceInstance())
+            .error_index_bytes.store(0);
         walked_runs.push_back(WriterP99(seconds, CountsWithChangingKeys, &ran));
         walking += ran;
-        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
+        torin_log::LogServiceTestPeer::settings(torin_log::GetLogServiceInstance())
+            .error_index_bytes.store(torin_log::kDefaultErrorLogIndexBytes);
     }
     const double alone = Median(alone_runs);
     const double queried = Median(queried_runs);

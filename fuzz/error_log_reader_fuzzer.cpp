@@ -16,14 +16,15 @@
 
 #include "files/log_file.h"
 #include "fuzz_support.h"
-#include "manager/error_log_reader.h"
-#include "manager/error_log_records.h"
-#include "manager/error_log_snapshot.h"
-#include "manager/error_log_window.h"
 #include "manager/log_manager.h"
-#include "manager/packet_reader.h"
 #include "platform/file_system.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
+#include "query/error_log_window.h"
+#include "query/packet_reader.h"
+#include "query/record_bounds.h"
+#include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
 namespace {
@@ -92,9 +93,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     error_log = new CBizLogFile;
     packet_file = new CLogFile;
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    FUZZ_CHECK(log != nullptr && log->manager != nullptr);
-    log->files.biz_file.store(error_log);
-    log->files.bin_file.store(packet_file);
+    FUZZ_CHECK(log != nullptr && torin_log::LogServiceTestPeer::manager(log) != nullptr);
+    torin_log::LogServiceTestPeer::files(log).biz_file.store(error_log);
+    torin_log::LogServiceTestPeer::files(log).bin_file.store(packet_file);
     return 0;
 }
 
@@ -114,7 +115,7 @@ std::vector<uint32_t> GeneralMatches(const int32_t (&keys)[3]) {
         if (!torin_log::ReadRecordText(window, next.position, true, &record)) break;
         torin_log::SummaryRecord summary;
         if (torin_log::ParseSummaryText(record.text, record.length, &summary) &&
-            matches(keys[0], summary.function_no) && matches(keys[1], summary.err_no) &&
+            matches(keys[0], summary.function_id) && matches(keys[1], summary.err_no) &&
             matches(keys[2], summary.sys_err_no)) {
             offsets.push_back(static_cast<uint32_t>(record.start));
         }
@@ -136,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenFiles();
 
     // The count and every match it found, and the indexes just outside.
-    const int32_t count = reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]);
+    const int32_t count = reader->CountMatches(*snapshot, {keys[0], keys[1], keys[2]});
     FUZZ_CHECK(count >= 0 && count == reader->match_count());
     FUZZ_CHECK(reader->MatchOffsets() == GeneralMatches(keys));
     for (int32_t index = -1; index <= count; ++index) {
-        DetailRecord* record = reader->GetMatch(*snapshot, keys[0], keys[1], keys[2], index);
+        DetailRecord* record = reader->GetMatch(*snapshot, {keys[0], keys[1], keys[2]}, index);
         if (index < 0 || index == count) {
             FUZZ_CHECK(record == nullptr);
         } else if (record != nullptr) {
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Other keys count anew before they pick.
-    if (DetailRecord* record = reader->GetMatch(*snapshot, keys[0] + 1, keys[1], keys[2], 0)) {
+    if (DetailRecord* record = reader->GetMatch(*snapshot, {keys[0] + 1, keys[1], keys[2]}, 0)) {
         CheckMatch(*record, packets);
     }
     // Parses at places where no record need begin.
@@ -162,11 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same through the commands: the count answers what the reader
     // counted, and no packet is longer than the packet file.
-    FUZZ_CHECK(reader->CountMatches(*snapshot, keys[0], keys[1], keys[2]) == count);
+    FUZZ_CHECK(reader->CountMatches(*snapshot, {keys[0], keys[1], keys[2]}) == count);
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     // A management object of its own for each input: its reader knows
     // nothing of the files earlier inputs left under the same names.
-    torin_log::CLogManager manager(log, log->files, log->settings, log->settings, log->counters);
+    torin_log::CLogManager manager(log, torin_log::LogServiceTestPeer::files(log),
+                                   torin_log::LogServiceTestPeer::settings(log),
+                                   torin_log::LogServiceTestPeer::settings(log),
+                                   torin_log::LogServiceTestPeer::counters(log));
     torin_packets::MemoryManagementRequest count_request{{"function_id", 3},
                                                          {"fun", keys[0]},
                                                          {"business_error", keys[1]},

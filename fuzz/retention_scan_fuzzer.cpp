@@ -21,6 +21,7 @@
 #include "plugin/log_service.h"
 #include "support/host_start.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/service_reset.h"
 #include "torin_config/testing.h"
 
@@ -82,7 +83,7 @@ torin_log::CLog* StartScanning(uint32_t piece_count, const std::string& prefix) 
                              std::to_string((50 + piece_count - 1) / piece_count) + "\"";
     torin_log::CLog* log = torin_test::StartServiceAsHost(start);
     FUZZ_CHECK(log != nullptr);
-    FUZZ_CHECK(log->settings.piece_count.load() == piece_count);
+    FUZZ_CHECK(torin_log::LogServiceTestPeer::settings(log).piece_count.load() == piece_count);
     return log;
 }
 
@@ -139,10 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         files.insert(name);
     }
     torin_log::CLog* log = StartScanning(piece_count, prefix);
-    const std::string used_prefix = log->files.file_prefix.GetOrEmpty();
+    const std::string used_prefix =
+        torin_log::LogServiceTestPeer::files(log).file_prefix.GetOrEmpty();
     // The piece each kind resumes at has no reading outside the file set: the
     // test peer shows it.
-    const uint32_t* resumed = torin_log::LogFileSetTestPeer::sequence(log->files);
+    const uint32_t* resumed =
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log));
 
     // A name that starts like a date is a piece name only when the date is
     // not valid; the comparison leaves such directories out.

@@ -23,13 +23,17 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/group_commit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/laid_out_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/records/level_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/message_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/record_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/record_pieces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/sys_error_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/write_step.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/error_log_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/event_log_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/level_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/record_kinds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/written_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/error_log_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/event_log_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/file_mode.cpp
@@ -43,20 +47,19 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/files/piece_number_collector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/prepare_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files/retention.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_matches.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_parse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/error_log_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/packet_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/record_bounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/record_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query/walk_in_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manager/control_commands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_matches.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_parse.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_records.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_snapshot.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_walk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/error_log_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/event_log_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manager/log_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/packet_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manager/query_commands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/record_walk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/manager/written_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/atomic_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/local_time.cpp

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Includes in src/ run one way: platform <- files <- records <- config and
-# manager <- plugin. Fails, naming the line, when a file of src/ includes a
+# Includes in src/ run one way: platform <- files <- format <- records and
+# query <- config and manager <- plugin. Fails, naming the line, when a file of src/ includes a
 # header of a folder above its own.
 set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
@@ -9,9 +9,10 @@ level() {
     case "$1" in
         platform) echo 0 ;;
         files) echo 1 ;;
-        records) echo 2 ;;
-        config | manager) echo 3 ;;
-        plugin) echo 4 ;;
+        format) echo 2 ;;
+        records | query) echo 3 ;;
+        config | manager) echo 4 ;;
+        plugin) echo 5 ;;
         *) echo -1 ;;
     esac
 }

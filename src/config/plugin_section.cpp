@@ -8,8 +8,8 @@
 #include "config/number_text.h"
 #include "config/sections.h"
 #include "files/error_log_index.h"
-#include "files/log_directory.h"
 #include "files/file_mode.h"
+#include "files/log_directory.h"
 
 namespace torin_log {
 
@@ -95,7 +95,7 @@ void ApplyArguments(const ConfigurationTargets& targets, ConfigNode* args) {
     // value keeps the default.
     value = args->GetAttribute("error_index_size");
     if (value != nullptr && ReadDecimal(value) >= 0) {
-        SetErrorLogIndexLimit(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
+        settings.error_index_bytes.store(static_cast<size_t>(ReadDecimal(value)) * kMegabyte);
     }
     // Where the log files go; an empty value gives the default "log".
     value = args->GetAttribute("log_dir");

@@ -6,24 +6,6 @@
 
 namespace torin_log {
 
-namespace {
-
-std::atomic<size_t> index_limit{kDefaultErrorLogIndexBytes};
-
-}  // namespace
-
-void SetErrorLogIndexLimit(size_t bytes) {
-    index_limit.store(bytes, std::memory_order_relaxed);
-}
-
-size_t ErrorLogIndexLimit() {
-    return index_limit.load(std::memory_order_relaxed);
-}
-
-size_t ErrorLogIndexCapacity() {
-    return ErrorLogIndexLimit() / (sizeof(IndexedRecord) + sizeof(uint32_t));
-}
-
 WrittenRecords::WrittenRecords(uint64_t base, size_t capacity)
     : base_(base), end_(base), capacity_(capacity), function_lists_(capacity) {
     const size_t chunks = (capacity + kChunkEntries - 1) / kChunkEntries;

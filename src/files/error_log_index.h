@@ -30,15 +30,6 @@ struct IndexedRecord {
     int32_t sys_err_no;
 };
 
-// Whether `record` matches a query's three keys (function id, business
-// errno, system errno), 0 matching any value; null keys match every record.
-inline bool MatchesKeys(const int32_t* keys, const IndexedRecord& record) {
-    auto matches = [](int32_t key, int32_t value) { return key == 0 || key == value; };
-    return keys == nullptr ||
-           (matches(keys[0], record.function_id) && matches(keys[1], record.err_no) &&
-            matches(keys[2], record.sys_err_no));
-}
-
 // The memory the error-log index may take, in bytes: 20 bytes a record
 // (the entry, and its place in a list by function id: the writers' for
 // the records they wrote, the reader's for those it walked), for the
@@ -46,10 +37,10 @@ inline bool MatchesKeys(const int32_t* keys, const IndexedRecord& record) {
 // together. The default is 64 MiB, about 3.3 million records (a 1 GiB error
 // log holds about 2.6 million); 0 turns the index off.
 inline constexpr size_t kDefaultErrorLogIndexBytes = size_t{64} << 20;
-void SetErrorLogIndexLimit(size_t bytes);
-size_t ErrorLogIndexLimit();
-// The limit in records.
-size_t ErrorLogIndexCapacity();
+// A limit of `bytes` in records.
+constexpr size_t ErrorLogIndexCapacity(size_t bytes) {
+    return bytes / (sizeof(IndexedRecord) + sizeof(uint32_t));
+}
 
 class WrittenRecords {
   public:

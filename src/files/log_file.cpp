@@ -53,8 +53,6 @@ CLogFile::CLogFile(const char* path) {
 
 CLogFile::~CLogFile() {
     Close();
-    delete mutex;
-    mutex = nullptr;
     delete[] write_buffer;
     write_buffer = nullptr;
 }
@@ -238,17 +236,13 @@ uint32_t CLogFile::GetPosition() const {
     return stream != nullptr ? static_cast<uint32_t>(size + 1) : 0;
 }
 
-CBaseLogFile::CBaseLogFile() {
-    mutex = new (std::nothrow) TORIN2::CThreadMutex;
-}
+CBaseLogFile::CBaseLogFile() = default;
 
-CBaseLogFile::~CBaseLogFile() {}
+CBaseLogFile::~CBaseLogFile() = default;
 
-CBizLogFile::CBizLogFile() {
-    mutex = new (std::nothrow) TORIN2::CThreadMutex;
-}
+CBizLogFile::CBizLogFile() = default;
 
-CBizLogFile::~CBizLogFile() {}
+CBizLogFile::~CBizLogFile() = default;
 
 void CBizLogFile::BeginRecord() {
     const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
@@ -270,11 +264,10 @@ void CBizLogFile::EndRecord() {
     published.sequence.store(sequence + 1, std::memory_order_release);
 }
 
-WrittenRecords* CBizLogFile::IndexOfOpenFile() {
+WrittenRecords* CBizLogFile::IndexOfOpenFile(size_t capacity) {
     if (stream == nullptr) return nullptr;
     if (written == nullptr || written_opening != open_count) {
         written.reset();
-        const size_t capacity = ErrorLogIndexCapacity();
         if (capacity == 0) return nullptr;
         try {
             written = std::make_shared<WrittenRecords>(static_cast<uint64_t>(size), capacity);

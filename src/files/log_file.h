@@ -5,8 +5,6 @@
 // group (log_file for ".log"/".err"/".warning", biz_file for ".biz"/".bin",
 // bizx_file for ".bizx") around PrepareFile, Write and Flush: the group_lock
 // of the group's main file, through which records/group_commit.h writes.
-// The `mutex` of kinds 0, 1 and 3 is still created, but the service takes
-// group_lock.
 #ifndef TORIN_LOG_FILES_LOG_FILE_H
 #define TORIN_LOG_FILES_LOG_FILE_H
 
@@ -97,7 +95,6 @@ class CLogFile {
     uint32_t open_failures = 0;
     // Successful opens so far: a new number names a new opening.
     uint32_t open_count = 0;
-    TORIN2::CThreadMutex* mutex = nullptr;
     // Bytes written and not yet flushed, in the object's own buffer, which
     // holds the longest record whole: Write copies into it and Flush hands
     // it to the operating system in one call, past the stream's own buffer
@@ -159,7 +156,7 @@ class CBizLogFile : public CLogFile {
     // The index of the open file, made when the first record after an open
     // is about to be written; null when closed, out of memory, or the index
     // is off. Called under the mutex, before the record is written.
-    WrittenRecords* IndexOfOpenFile();
+    WrittenRecords* IndexOfOpenFile(size_t capacity);
 
     // The index of the current opening (or of an earlier one: compare
     // written_opening with open_count). Used under the mutex; readers copy

@@ -36,6 +36,15 @@ void LogFileSet::PublishFiles(const NewFiles& files) {
     err_file.store(files.err, kPublish);
 }
 
+size_t LogFileSet::GroupLocks(GroupLock* (&locks)[kGroupCount]) const {
+    size_t count = 0;
+    for (int kind : {kKindLog, kKindBiz, kKindBizx}) {
+        CLogFile* main = FileOfKind(kind);
+        if (main != nullptr) locks[count++] = &main->group_lock;
+    }
+    return count;
+}
+
 CLogFile* LogFileSet::FileOfKind(int kind) const {
     switch (kind) {
         case kKindLog:

@@ -32,6 +32,13 @@ struct FileSizeLimits {
     std::atomic<uint32_t> total_file_size{0};  // megabytes; 0: date mode
     std::atomic<uint32_t> piece_count{0};
     std::atomic<uint32_t> file_mode{kDefaultFileMode};  // "file_mode" (files/file_mode.h)
+    // The memory of the error-log index ("error_index_size").
+    std::atomic<size_t> error_index_bytes{kDefaultErrorLogIndexBytes};
+
+    // The index's limit in records.
+    size_t error_index_capacity() const {
+        return ErrorLogIndexCapacity(error_index_bytes.load(std::memory_order_relaxed));
+    }
 };
 
 class LogFileSet {
@@ -65,6 +72,11 @@ class LogFileSet {
     void ScanOldLogFiles();
     // The file object of `kind`, or null (before start-up or for a bad kind).
     CLogFile* FileOfKind(int kind) const;
+    // The locks of the file groups (their main files' group_lock: log_file,
+    // biz_file, bizx_file) of the objects that exist, in the order the
+    // service nests them; returns how many it put in `locks`.
+    static constexpr size_t kGroupCount = 3;
+    size_t GroupLocks(GroupLock* (&locks)[kGroupCount]) const;
     // The name the writers will give the file of `kind` when they first
     // write to it now: date mode, today's name; piece mode, the piece they
     // continue (the newest one the start-up scan found). "" in date mode

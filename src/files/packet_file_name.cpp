@@ -4,14 +4,11 @@
 
 #include "files/file_name.h"
 #include "files/log_file.h"
+#include "platform/characters.h"
 
 namespace torin_log {
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Steps over one or more digits; false when there is none.
 bool Digits(const char*& at) {

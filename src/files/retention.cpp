@@ -7,6 +7,7 @@
 #include "files/file_name.h"
 #include "files/log_directory.h"
 #include "files/log_file_set.h"
+#include "platform/characters.h"
 #include "platform/file_system.h"
 #include "torin_os/os.h"
 
@@ -18,10 +19,6 @@ namespace {
 constexpr size_t kDatedPrefixOffset = 11;
 // Longest path of a dated file that the scan deletes, terminator included.
 constexpr size_t kDeletePathCapacity = 260;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A signed decimal number from at most `width` characters: an optional sign,
 // then the leading digits.

@@ -13,11 +13,11 @@ constexpr int kScale = 4;
 
 // The main log's current name, copied under the lock that guards its
 // recomposition, so a name being rewritten is never seen half-written.
-void CopyMainLogName(CLogManager* manager, char (&name)[kFileNameCapacity]) {
-    CBaseLogFile* log_file = manager->files.log_file.load(std::memory_order_acquire);
+void CopyMainLogName(const LogFileSet& files, char (&name)[kFileNameCapacity]) {
+    CBaseLogFile* log_file = files.log_file.load(std::memory_order_acquire);
     std::optional<GroupLock::Holder> lock;
     if (log_file != nullptr) lock.emplace(log_file->group_lock);
-    std::strncpy(name, manager->files.FileName(kKindLog), kFileNameCapacity - 1);
+    std::strncpy(name, files.FileName(kKindLog), kFileNameCapacity - 1);
     name[kFileNameCapacity - 1] = '\0';
 }
 
@@ -76,7 +76,7 @@ int GetLogInfo(CLogManager* manager, ManagementRequest*, ManagementResponse* res
     }
 
     char name[kFileNameCapacity];
-    CopyMainLogName(manager, name);
+    CopyMainLogName(manager->files, name);
     response->AddString(name);
     response->AddInt(manager->options.default_level.load(std::memory_order_relaxed));
     response->AddInt(manager->options.bizlog_level.load(std::memory_order_relaxed));

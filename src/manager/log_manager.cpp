@@ -1,9 +1,9 @@
 #include "manager/log_manager.h"
 
-#include <cstring>
 #include <new>
 
 #include "platform/interface_call.h"
+#include "platform/query_interface.h"
 
 namespace torin_log {
 
@@ -28,18 +28,9 @@ CLogManager::~CLogManager() {
 }
 
 int CLogManager::QueryInterface(const char* id, IKnown** object) {
-    if (object == nullptr || id == nullptr) return 0;
-    if (std::strcmp(id, torin::kManagerId) == 0) {
-        *object = this;
-        AddRef();
-        return 1;
-    }
-    if (std::strcmp(id, torin::kLogServiceId) == 0) {
-        *object = owner;
-        if (owner != nullptr) owner->AddRef();
-        return 1;
-    }
-    return 0;
+    return AnswerQueryInterface(id, object,
+                                {{torin::kManagerId, this}, {torin::kLogServiceId, owner}},
+                                {/*clear_first=*/false, /*add_ref=*/true});
 }
 
 int CLogManager::AddCommand(uint32_t id, CommandHandler handler, const char* name) {

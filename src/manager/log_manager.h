@@ -9,8 +9,8 @@
 #include <map>
 
 #include "files/log_file_set.h"
-#include "manager/error_log_reader.h"
 #include "platform/owned_text.h"
+#include "query/error_log_reader.h"
 #include "records/level_counters.h"
 #include "records/record_options.h"
 #include "torin/log_service.h"
@@ -46,6 +46,19 @@ class CLogManager final : public IManager {
 
     int AddCommand(uint32_t id, CommandHandler handler, const char* name);
     CommandHandler FindHandler(uint32_t id) const;
+    // The lock every query holds while it reads the error log.
+    TORIN2::CThreadMutex* query_lock() { return &error_log_reader.query_mutex; }
+
+  private:
+    // The commands read the parts of the service; the tests reach them
+    // through LogManagerTestPeer (tests/support/log_manager_peer.h).
+    friend int GetFuncList(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend int SetLevel(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend int GetLogInfo(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend int GetLogCount(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend int GetBizLogs(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend int GetLogByIndex(CLogManager*, ManagementRequest*, ManagementResponse*);
+    friend struct LogManagerTestPeer;
 
     std::map<uint32_t, CommandEntry> commands;
     ILogService* owner;

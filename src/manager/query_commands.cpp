@@ -5,9 +5,9 @@
 // their snapshot, so that no error writer waits for a query.
 #include <cstring>
 
-#include "manager/error_log_snapshot.h"
 #include "manager/log_manager.h"
-#include "manager/packet_reader.h"
+#include "query/error_log_snapshot.h"
+#include "query/packet_reader.h"
 
 namespace torin_log {
 
@@ -22,14 +22,8 @@ constexpr char kListingClosed[] =
     "\xac\xbe\xad\xcc\xd6\xc2\xdb\xbe\xf6\xb6\xa8\xb7\xe2\xb1\xd5\xb4\xcb\xb9\xa6\xc4\xdc";
 static_assert(sizeof(kListingClosed) == 43, "42 bytes and the terminating zero");
 
-struct QueryKeys {
-    int32_t function_id;
-    int32_t err_no;
-    int32_t sys_err_no;
-};
-
-QueryKeys ReadKeys(ManagementRequest* request) {
-    QueryKeys keys;
+ErrorKeys ReadKeys(ManagementRequest* request) {
+    ErrorKeys keys;
     keys.function_id = request->GetInt("fun");
     keys.err_no = request->GetInt("business_error");
     keys.sys_err_no = request->GetInt("system_error");
@@ -40,15 +34,15 @@ QueryKeys ReadKeys(ManagementRequest* request) {
 
 int GetLogCount(CLogManager* manager, ManagementRequest* request, ManagementResponse* response) {
     if (manager == nullptr || request == nullptr || response == nullptr) return -1;
-    QueryKeys keys = ReadKeys(request);
+    const ErrorKeys keys = ReadKeys(request);
     response->AddField("count", 'I', 255, kScale);
     response->AddField("datetime", 'S', 255, kScale);
 
     CErrorLogReader& reader = manager->error_log_reader;
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
-    response->AddInt(reader.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
+    TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot);
+    response->AddInt(reader.CountMatches(snapshot, keys));
     response->AddString(snapshot.date);
     return 0;
 }
@@ -64,7 +58,7 @@ int GetBizLogs(CLogManager*, ManagementRequest*, ManagementResponse* response) {
 
 int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementResponse* response) {
     if (manager == nullptr || request == nullptr || response == nullptr) return -1;
-    QueryKeys keys = ReadKeys(request);
+    const ErrorKeys keys = ReadKeys(request);
     int32_t index = request->GetInt("index");
     response->AddField("Time", 'S', 255, kScale);
     response->AddField("BizErrno", 'I', 255, kScale);
@@ -79,9 +73,8 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     // Held until the values that point into the detail record are added.
     TORIN2::CAutoMutex query(&reader.query_mutex);
     ErrorLogSnapshot snapshot;
-    if (!TakeErrorLogSnapshot(*manager, &reader.snapshot_source, &snapshot)) return 0;
-    DetailRecord* record =
-        reader.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
+    TakeErrorLogSnapshot(manager->files, &reader.snapshot_source, &snapshot);
+    DetailRecord* record = reader.GetMatch(snapshot, keys, index);
     if (record == nullptr) return 0;
     auto text = [](const char* value) { return value != nullptr ? value : ""; };
     response->AddString(text(record->time_line));
@@ -90,7 +83,7 @@ int GetLogByIndex(CLogManager* manager, ManagementRequest* request, ManagementRe
     response->AddInt(record->sys_err_no);
     response->AddString(text(record->sys_err_info));
     response->AddString(text(record->location_text));
-    response->AddInt(record->function_no);
+    response->AddInt(record->function_id);
     // The record's own packet, from the packet file it names.
     RecordPacket packet;
     if (!reader.FetchedPacketWasCut(snapshot)) {

@@ -29,23 +29,13 @@ void Hold(TORIN2::CThreadMutex* mutex) {
     held[held_count++] = mutex;
 }
 
-// The group locks of the file groups (the main files' group_lock), which
-// the writers and the queries take in place of the files' mutexes.
-constexpr int kMaxGroups = kFileKindCount;
-GroupLock* held_groups[kMaxGroups];
-int held_group_count = 0;
-
-void HoldGroup(GroupLock* lock) {
-    if (held_group_count == kMaxGroups) return;
-    for (int i = 0; i < held_group_count; ++i) {
-        if (held_groups[i] == lock) return;
-    }
-    lock->Acquire();
-    held_groups[held_group_count++] = lock;
-}
+// The group locks of the file groups, which the writers and the queries
+// take, as the file set lists them.
+GroupLock* held_groups[LogFileSet::kGroupCount];
+size_t held_group_count = 0;
 
 // The texts writers read beside their replacement.
-constexpr int kTextCount = 5;
+constexpr int kTextCount = CLog::ForkHolds::kTextCount;
 AtomicText* held_texts[kTextCount];
 
 // The order is the one the service takes them in when it nests them: the
@@ -59,23 +49,20 @@ void PrepareFork() {
     HoldServiceCreation();
     CLog* log = ExistingLogService();
     if (log != nullptr) {
-        held_texts[0] = &log->settings.app_name;
-        held_texts[1] = &log->settings.catalogue_path;
-        held_texts[2] = &log->files.file_prefix;
-        held_texts[3] = &log->files.used_prefixes;
-        held_texts[4] = &LogDirectorySetting();
+        const CLog::ForkHolds holds = log->HoldsForFork();
+        for (size_t i = 0; i < CLog::ForkHolds::kTextCount; ++i) held_texts[i] = holds.texts[i];
         for (AtomicText* text : held_texts) {
             if (text != nullptr) text->HoldForFork();
         }
         // A query in progress ends first: a child would otherwise find its
         // lock taken for ever.
-        if (log->manager != nullptr) Hold(&log->manager->error_log_reader.query_mutex);
-        for (int kind = 0; kind < kFileKindCount; ++kind) {
-            CLogFile* file = log->files.FileOfKind(kind);
-            // Only a group's main file has a mutex, and its lock.
-            if (file != nullptr && file->mutex != nullptr) HoldGroup(&file->group_lock);
+        Hold(holds.query);
+        held_group_count = holds.group_count;
+        for (size_t i = 0; i < held_group_count; ++i) {
+            held_groups[i] = holds.groups[i];
+            held_groups[i]->Acquire();
         }
-        if (log->filter_set != nullptr) Hold(&log->filter_set->mutex);
+        Hold(holds.filters);
     }
     platform::HoldEventLogForFork();
 }

@@ -1,9 +1,8 @@
 #include "plugin/log_ioc.h"
 
-#include <cstring>
-
 #include "manager/log_manager.h"
 #include "platform/interface_call.h"
+#include "platform/query_interface.h"
 #include "plugin/log_service.h"
 
 namespace torin_log {
@@ -13,23 +12,13 @@ int CLogIoC::QueryInterface(const char* id, IKnown** object) {
 }
 
 int CLogIoC::QueryUnguarded(const char* id, IKnown** object) {
-    if (object == nullptr) return 0;
-    *object = nullptr;
-    if (id == nullptr) return 0;
     CLog* service = GetLogServiceInstance();
-    if (std::strcmp(id, torin::kLogServiceId) == 0) {
-        *object = service;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kManagerId) == 0) {
-        *object = service != nullptr ? service->manager : nullptr;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kIoCId) == 0) {
-        *object = this;
-        return 1;
-    }
-    return 0;
+    return AnswerQueryInterface(
+        id, object,
+        {{torin::kLogServiceId, service},
+         {torin::kManagerId, service != nullptr ? service->management() : nullptr},
+         {torin::kIoCId, this}},
+        {/*clear_first=*/true});
 }
 
 int CLogIoC::Configure(const char* section, ConfigNode* node) {

@@ -1,11 +1,12 @@
 #include "plugin/log_service.h"
 
-#include <cstring>
 #include <mutex>
 #include <new>
 
+#include "files/log_directory.h"
 #include "manager/log_manager.h"
 #include "platform/interface_call.h"
+#include "platform/query_interface.h"
 #include "plugin/fork_guard.h"
 #include "plugin/log_ioc.h"
 
@@ -43,20 +44,9 @@ CLog::~CLog() {
 }
 
 int CLog::QueryInterface(const char* id, IKnown** object) {
-    if (object == nullptr || id == nullptr) return 0;
-    if (std::strcmp(id, torin::kLogServiceId) == 0) {
-        *object = this;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kManagerId) == 0) {
-        *object = manager;
-        return 1;
-    }
-    if (std::strcmp(id, torin::kIoCId) == 0) {
-        *object = ioc;
-        return 1;
-    }
-    return 0;
+    return AnswerQueryInterface(
+        id, object,
+        {{torin::kLogServiceId, this}, {torin::kManagerId, manager}, {torin::kIoCId, ioc}}, {});
 }
 
 CLog* ExistingLogService() {
@@ -69,6 +59,19 @@ void HoldServiceCreation() {
 
 void ReleaseServiceCreation() {
     creation_mutex.unlock();
+}
+
+CLog::ForkHolds CLog::HoldsForFork() {
+    ForkHolds holds;
+    if (manager != nullptr) holds.query = manager->query_lock();
+    holds.group_count = files.GroupLocks(holds.groups);
+    if (filter_set != nullptr) holds.filters = &filter_set->mutex;
+    holds.texts[0] = &settings.app_name;
+    holds.texts[1] = &settings.catalogue_path;
+    holds.texts[2] = &files.file_prefix;
+    holds.texts[3] = &files.used_prefixes;
+    holds.texts[4] = &LogDirectorySetting();
+    return holds;
 }
 
 CLog* GetLogServiceInstance() {

@@ -6,7 +6,9 @@
 // Parts that configuration or management change while writers run are
 // atomics (numbers, flags, file-object pointers) or AtomicText (texts), so the
 // writers read them without a lock. Everything a writer changes is guarded by
-// the mutex of its file group (see files/log_file.h).
+// the lock of its file group (see files/log_file.h). The parts are the
+// service's own; the tests reach them through LogServiceTestPeer
+// (tests/support/log_service_peer.h).
 #ifndef TORIN_LOG_PLUGIN_LOG_SERVICE_H
 #define TORIN_LOG_PLUGIN_LOG_SERVICE_H
 
@@ -28,6 +30,9 @@ namespace torin_log {
 
 class CLogIoC;
 class CLogManager;
+
+// The reset of the service for tests (plugin/service_reset.cpp).
+void ResetLogServiceForTests();
 
 class CLog final : public ILogService {
   public:
@@ -61,6 +66,26 @@ class CLog final : public ILogService {
     ConfigurationTargets ConfigurationParts() {
         return ConfigurationTargets{settings, files, filter_arguments, catalogue, config_server};
     }
+    // The management object, null when it could not be allocated.
+    CLogManager* management() const { return manager; }
+
+    // What a fork must find free and hold across it: the queries' lock, the
+    // locks of the file groups and the filter set's, in the order the
+    // service nests them, and the texts writers read beside their
+    // replacement.
+    struct ForkHolds {
+        TORIN2::CThreadMutex* query = nullptr;
+        GroupLock* groups[LogFileSet::kGroupCount] = {};
+        size_t group_count = 0;
+        TORIN2::CThreadMutex* filters = nullptr;
+        static constexpr size_t kTextCount = 5;
+        AtomicText* texts[kTextCount] = {};
+    };
+    ForkHolds HoldsForFork();
+
+  private:
+    friend struct LogServiceTestPeer;  // tests/support/log_service_peer.h
+    friend void ResetLogServiceForTests();
 
     LogSettings settings;
     EventCatalogue catalogue;
@@ -72,7 +97,6 @@ class CLog final : public ILogService {
     std::atomic<ConfigServer*> config_server{nullptr};
     CFilter* filter_set = nullptr;
 
-  private:
     // Does every write of the interface above.
     RecordWriter writer_{files, settings, counters};
 };

@@ -8,8 +8,6 @@
 
 namespace torin_log {
 
-void ResetLogServiceForTests();
-
 void ResetLogServiceForTests() {
     CLog* service = ExistingLogService();
     if (service != nullptr) {

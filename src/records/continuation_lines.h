@@ -17,15 +17,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "format/record_labels.h"
+
 namespace torin_log {
 
-// The widths of the label columns: "            Message     = " in event
-// records and the event form of business exceptions, "            ID
-// =" in undefined-event records, "            Error info      = " in the
-// business exception log.
-inline constexpr size_t kEventIndent = 26;
-inline constexpr size_t kUndefinedEventIndent = 25;
-inline constexpr size_t kBizExceptionIndent = 30;
+// The continuation indents (kEventIndent and the others) are those of
+// format/record_labels.h.
 
 // Whether the `length` bytes of `text` get rewritten: one scan, the only
 // cost a text without a line feed pays.

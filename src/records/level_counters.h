@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "records/level_names.h"
+#include "format/level_names.h"
 
 namespace torin_log {
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "format/level_names.h"
+#include "format/record_labels.h"
 #include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
-#include "records/level_names.h"
 #include "records/message_format.h"
 #include "records/record_appender.h"
 #include "records/record_pieces.h"
-#include "records/sys_error_labels.h"
 
 namespace torin_log {
 
@@ -101,29 +101,40 @@ size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp
     const BizErrorInfo& info = *fields.info;
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
-        pieces.Fixed("\t\t\t\tCompany errid    = "sv);
+        pieces.Fixed(kBizCompanyErridLabel);
         pieces.OneLineText(info.company_errid, kBizCodeLimit);
-        pieces.Fixed("\n\t\t\t\tBiz errno        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizErrnoLabel);
         pieces.Number(info.biz_errno);
-        pieces.Fixed("\n\t\t\t\tError Code\t\t = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizErrorCodeLabel);
         pieces.OneLineText(info.error_code, kBizCodeLimit);
-        pieces.Fixed("\n\t\t\t\tBiz errinfo      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizErrinfoLabel);
         pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
-        pieces.Fixed("\n\t\t\t\tBiz errextinfo   = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizErrextinfoLabel);
         pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
-        pieces.Fixed("\n\t\t\t\tPlat Code        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizPlatCodeLabel);
         pieces.OneLineText(info.plat_code, kBizCodeLimit);
-        pieces.Fixed("\n\t\t\t\tPlat Info\t\t = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizPlatInfoLabel);
         pieces.OneLineText(info.plat_info, kBizTextLimit);
-        pieces.Fixed("\n\t\t\t\tLocation         = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizLocationLabel);
         AddOneLineLocation(pieces, fields.app_name, info.location, kBizTextLimit);
-        pieces.Fixed("\n\t\t\t\tFunction ID      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizFunctionIdLabel);
         pieces.Number(fields.function_id);
-        pieces.Fixed("\n\t\t\t\tFile Name        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizFileNameLabel);
         pieces.OneLineText(fields.packet_file);
-        pieces.Fixed("\n\t\t\t\tPacket Location  = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizPacketLocationLabel);
         pieces.Number(fields.packet_location);
-        pieces.Fixed("\n\t\t\t\tPacket Length    = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kBizPacketLengthLabel);
         pieces.Number(fields.packet_length);
         pieces.Fixed("\n"sv);
     });
@@ -178,25 +189,33 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
         pieces.ContinuedText(fields.location, kEventIndent);
         pieces.Fixed(cached->after_location());
     } else {
-        pieces.Fixed("            ID          = "sv);
+        pieces.Fixed(kEventIdLabel);
         pieces.Number(fields.no);
-        pieces.Fixed("\n            Description = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventDescriptionLabel);
         pieces.ContinuedText(OrNullText(fields.description), kEventIndent);
-        pieces.Fixed("\n            Level       = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventLevelLabel);
         pieces.Fixed(LevelName(fields.level));
-        pieces.Fixed("\n            Module      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventModuleLabel);
         pieces.ContinuedText(OrNullText(fields.module), kEventIndent);
-        pieces.Fixed("\n            Location    = {"sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventLocationLabel);
+        pieces.Fixed("{"sv);
         pieces.ContinuedText(fields.app_name, kEventIndent);
         pieces.Fixed("}::"sv);
         location_begin = pieces.length();
         pieces.ContinuedText(fields.location, kEventIndent);
         location_end = pieces.length();
-        pieces.Fixed("\n            Effect      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventEffectLabel);
         pieces.ContinuedText(OrNullText(fields.effect), kEventIndent);
-        pieces.Fixed("\n            Strategy    = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventStrategyLabel);
         pieces.ContinuedText(OrNullText(fields.stratage), kEventIndent);
-        pieces.Fixed("\n            Message     = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventMessageLabel);
     }
     if (!pieces.fits()) return torin::kWriteTooLong;
     *length = pieces.length();
@@ -260,9 +279,10 @@ size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time
                             int32_t event_no, const char* location) {
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
-        pieces.Fixed("            ID          ="sv);
+        pieces.Fixed(kUndefinedEventIdLabel);
         pieces.Number(event_no);
-        pieces.Fixed("\n            Location    ="sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kUndefinedEventLocationLabel);
         pieces.ContinuedText(OrNullText(location), kUndefinedEventIndent);
         pieces.Fixed("\n"sv);
     });
@@ -272,17 +292,30 @@ size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view t
                                const BizExceptionFields& fields) {
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
-        pieces.Fixed("            ID          = 4\n            Description = "sv);
+        pieces.Fixed(kEventIdLabel);
+        pieces.Number(kBizExceptionEventId);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventDescriptionLabel);
         pieces.ContinuedText(fields.err_info, kEventIndent);
         pieces.Fixed("["sv);
         pieces.Number(fields.err_no);
-        pieces.Fixed("]\n            Level       = "sv);
+        pieces.Fixed("]\n"sv);
+        pieces.Fixed(kEventLevelLabel);
         pieces.Fixed(LevelName(fields.level));
-        pieces.Fixed("\n            Module      = QXA\n            Location    = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventModuleLabel);
+        pieces.Fixed(kBizExceptionModule);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventLocationLabel);
         AddContinuedLocation(pieces, fields.app_name, fields.location, kEventIndent);
-        pieces.Fixed("\n            Effect      = Function ID["sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventEffectLabel);
+        pieces.Fixed(kBizExceptionEffectPrefix);
         pieces.Number(fields.function_id);
-        pieces.Fixed("]\n            Strategy    = \n            Message     = "sv);
+        pieces.Fixed("]\n"sv);
+        pieces.Fixed(kEventStrategyLabel);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kEventMessageLabel);
         pieces.ContinuedText(fields.sys_err_info, kEventIndent);
         pieces.Fixed("["sv);
         pieces.Number(fields.sys_err_no);
@@ -294,19 +327,25 @@ size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_s
                           const BizExceptionFields& fields) {
     return LayOut(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
-        pieces.Fixed("            level           = "sv);
+        pieces.Fixed(kExceptionLevelLabel);
         pieces.Fixed(LevelName(fields.level));
-        pieces.Fixed("\n            Error no        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionErrorNoLabel);
         pieces.Number(fields.err_no);
-        pieces.Fixed("\n            Error info      = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionErrorInfoLabel);
         pieces.ContinuedText(fields.err_info, kBizExceptionIndent);
-        pieces.Fixed("\n            System errno    = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionSystemErrnoLabel);
         pieces.Number(fields.sys_err_no);
-        pieces.Fixed("\n            System errinfo  = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionSystemErrinfoLabel);
         pieces.ContinuedText(fields.sys_err_info, kBizExceptionIndent);
-        pieces.Fixed("\n            Location        = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionLocationLabel);
         AddContinuedLocation(pieces, fields.app_name, fields.location, kBizExceptionIndent);
-        pieces.Fixed("\n            Function ID     = "sv);
+        pieces.Fixed("\n"sv);
+        pieces.Fixed(kExceptionFunctionIdLabel);
         pieces.Number(fields.function_id);
         pieces.Fixed("\n"sv);
     });

@@ -49,7 +49,7 @@ void WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, siz
     // its that it never finished must not swallow this one. The index,
     // which counts this object's bytes only, no longer knows the offsets.
     const bool end_kept = error_log.FollowFileEnd();
-    WrittenRecords* index = error_log.IndexOfOpenFile();
+    WrittenRecords* index = error_log.IndexOfOpenFile(files_.limits().error_index_capacity());
     if (!end_kept && index != nullptr && index->end() != static_cast<uint64_t>(error_log.size)) {
         index->Lose();
     }
@@ -86,7 +86,10 @@ int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
         // The file was emptied or replaced: this packet lies where earlier
         // records' packets were, and a fetch of those must not return it.
         CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
-        WrittenRecords* index = error_log != nullptr ? error_log->IndexOfOpenFile() : nullptr;
+        WrittenRecords* index =
+            error_log != nullptr
+                ? error_log->IndexOfOpenFile(files_.limits().error_index_capacity())
+                : nullptr;
         if (index != nullptr)
             index->AddPacketCut(packet_file->GetPath(), static_cast<uint64_t>(start));
     }

@@ -13,6 +13,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "records/record_layout.h"
+#include "support/log_service_peer.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -74,10 +75,11 @@ TEST_F(ApplicationName, FilePrefixReplacesControlAndReservedCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.app_name);
         PubNode section(c.app_name);
-        ASSERT_EQ(log->ioc->Configure("pub", &section), 1);
-        EXPECT_EQ(std::string(log->settings.app_name.GetOrEmpty()),
+        ASSERT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", &section), 1);
+        EXPECT_EQ(std::string(torin_log::LogServiceTestPeer::settings(log).app_name.GetOrEmpty()),
                   std::string(c.app_name) + "-s-1-2");
-        EXPECT_EQ(std::string(log->files.file_prefix.GetOrEmpty()), c.prefix);
+        EXPECT_EQ(std::string(torin_log::LogServiceTestPeer::files(log).file_prefix.GetOrEmpty()),
+                  c.prefix);
     }
 }
 

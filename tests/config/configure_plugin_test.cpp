@@ -14,6 +14,8 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_manager_peer.h"
+#include "support/log_service_peer.h"
 #include "support/service_instance.h"
 #include "support/test_environment.h"
 
@@ -110,7 +112,7 @@ TEST_F(PluginSection, ComposesTheCataloguePath) {
         ScopedEnvironment variable("CFG", c.variable);
         std::string attributes = c.cfgfile ? std::string("cfgfile=\"") + c.cfgfile + "\"" : "";
         EXPECT_EQ(ConfigureSection("plugin", Args(attributes)), 1);
-        const char* path = Service()->settings.catalogue_path.Get();
+        const char* path = torin_log::LogServiceTestPeer::settings(Service()).catalogue_path.Get();
         ASSERT_NE(path, nullptr) << attributes;
         EXPECT_STREQ(path, c.expected) << attributes << " TORIN_HOME=" << (c.home ? c.home : "-");
     }
@@ -139,26 +141,27 @@ TEST_F(PluginSection, OverlongPathPartsAreCutToTheWorkArea) {
 TEST_F(PluginSection, LevelsAreTakenWhenPresentAndKeptWhenAbsent) {
     CLog* log = Service();
     EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"3\" bizlog_level=\" -2x\"")), 1);
-    EXPECT_EQ(log->settings.default_level.load(), 3);
-    EXPECT_EQ(log->settings.bizlog_level.load(), -2);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 3);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).bizlog_level.load(), -2);
     EXPECT_EQ(ConfigureSection("plugin", Args("bizlog_level=\"99999999999\"")), 1);
-    EXPECT_EQ(log->settings.default_level.load(), 3);
-    EXPECT_EQ(log->settings.bizlog_level.load(), INT32_MAX);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 3);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).bizlog_level.load(), INT32_MAX);
     EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"text\"")), 1);
-    EXPECT_EQ(log->settings.default_level.load(), 0);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 0);
 }
 
 TEST_F(PluginSection, FileModeIsTakenAsOctalTextAndKeptWhenUnreadable) {
     CLog* log = Service();
-    EXPECT_EQ(log->settings.file_mode.load(), 0640u);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).file_mode.load(), 0640u);
     EXPECT_EQ(ConfigureSection("plugin", Args("file_mode=\"0600\"")), 1);
-    EXPECT_EQ(log->settings.file_mode.load(), 0600u);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).file_mode.load(), 0600u);
     for (const char* text : {"0644x", "rw-r-----", "", "640 "}) {
         EXPECT_EQ(ConfigureSection("plugin", Args("file_mode=\"" + std::string(text) + "\"")), 1);
-        EXPECT_EQ(log->settings.file_mode.load(), 0600u) << text;
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).file_mode.load(), 0600u) << text;
     }
     EXPECT_EQ(ConfigureSection("plugin", Args("default_level=\"1\"")), 1);
-    EXPECT_EQ(log->settings.file_mode.load(), 0600u) << "absent: kept";
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).file_mode.load(), 0600u)
+        << "absent: kept";
 }
 
 struct SizeCase {
@@ -197,24 +200,53 @@ TEST_F(PluginSection, SizeLimitsAndPieceCount) {
     };
     CLog* log = Service();
     for (const SizeCase& c : cases) {
-        log->settings.max_file_size.store(7 * kMegabyte);
-        log->settings.total_file_size.store(0);
-        log->settings.piece_count.store(0);
+        torin_log::LogServiceTestPeer::settings(log).max_file_size.store(7 * kMegabyte);
+        torin_log::LogServiceTestPeer::settings(log).total_file_size.store(0);
+        torin_log::LogServiceTestPeer::settings(log).piece_count.store(0);
         EXPECT_EQ(ConfigureSection("plugin", Args(c.attributes)), 1);
-        EXPECT_EQ(log->settings.max_file_size.load(), c.max_file_size) << c.attributes;
-        EXPECT_EQ(log->settings.total_file_size.load(), c.total_file_size) << c.attributes;
-        EXPECT_EQ(log->settings.piece_count.load(), c.piece_count) << c.attributes;
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).max_file_size.load(),
+                  c.max_file_size)
+            << c.attributes;
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).total_file_size.load(),
+                  c.total_file_size)
+            << c.attributes;
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).piece_count.load(), c.piece_count)
+            << c.attributes;
     }
 }
 
+TEST_F(PluginSection, ErrorIndexSizeIsTheServicesOwnSetting) {
+    constexpr size_t kMegabyte = 1048576;
+    const struct {
+        const char* attributes;
+        size_t bytes;
+    } cases[] = {
+        {"error_index_size=\"16\"", 16 * kMegabyte},
+        {"error_index_size=\"0\"", 0},  // no index
+        {"error_index_size=\"-1\"", 3 * kMegabyte},
+        {"default_level=\"1\"", 3 * kMegabyte},
+    };
+    CLog* log = Service();
+    // A fresh service starts from the default, whatever an earlier one had.
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).error_index_bytes.load(),
+              torin_log::kDefaultErrorLogIndexBytes);
+    for (const auto& c : cases) {
+        torin_log::LogServiceTestPeer::settings(log).error_index_bytes.store(3 * kMegabyte);
+        EXPECT_EQ(ConfigureSection("plugin", Args(c.attributes)), 1);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).error_index_bytes.load(), c.bytes)
+            << c.attributes;
+    }
+    torin_log::LogServiceTestPeer::settings(log).error_index_bytes.store(0);
+}
+
 TEST_F(PluginSection, MaxFileSizeSetsPieceNamingForGood) {
-    torin_log::CLogManager* manager = Service()->manager;
+    torin_log::CLogManager* manager = torin_log::LogServiceTestPeer::manager(Service());
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_FALSE(manager->files.is_piece.load());
+    EXPECT_FALSE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
     ConfigureSection("plugin", Args("max_file_size=\"0\""));
-    EXPECT_TRUE(manager->files.is_piece.load());
+    EXPECT_TRUE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
     ConfigureSection("plugin", Args("total_file_size=\"100\""));
-    EXPECT_TRUE(manager->files.is_piece.load());
+    EXPECT_TRUE(torin_log::LogManagerTestPeer::files(manager).is_piece.load());
 }
 
 TEST_F(PluginSection, BooleanOptions) {
@@ -229,12 +261,14 @@ TEST_F(PluginSection, BooleanOptions) {
     };
     CLog* log = Service();
     for (const char* key : {"AddBizExToLog", "SeperateErrInfo"}) {
-        std::atomic<bool>& option = std::strcmp(key, "AddBizExToLog") == 0
-                                        ? log->settings.add_biz_ex_to_log
-                                        : log->settings.seperate_err_info;
-        std::atomic<bool>& other = &option == &log->settings.add_biz_ex_to_log
-                                       ? log->settings.seperate_err_info
-                                       : log->settings.add_biz_ex_to_log;
+        std::atomic<bool>& option =
+            std::strcmp(key, "AddBizExToLog") == 0
+                ? torin_log::LogServiceTestPeer::settings(log).add_biz_ex_to_log
+                : torin_log::LogServiceTestPeer::settings(log).seperate_err_info;
+        std::atomic<bool>& other =
+            &option == &torin_log::LogServiceTestPeer::settings(log).add_biz_ex_to_log
+                ? torin_log::LogServiceTestPeer::settings(log).seperate_err_info
+                : torin_log::LogServiceTestPeer::settings(log).add_biz_ex_to_log;
         for (const Case& c : cases) {
             option.store(c.initial);
             other.store(false);
@@ -253,7 +287,8 @@ using FilterTuple = std::tuple<std::string, std::string, int32_t>;
 
 std::vector<FilterTuple> FilterArguments() {
     std::vector<FilterTuple> found;
-    for (torin_log::FilterArgument* argument = Service()->filter_arguments.first();
+    for (torin_log::FilterArgument* argument =
+             torin_log::LogServiceTestPeer::filter_arguments(Service()).first();
          argument != nullptr; argument = argument->next.load()) {
         EXPECT_NE(argument->sid, nullptr);
         EXPECT_NE(argument->fid, nullptr);
@@ -280,7 +315,7 @@ TEST_F(PluginSection, FiltersFollowingArgsInDocumentOrder) {
     std::vector<FilterTuple> expected = {
         {"trade", "order", 4}, {"trade", "audit", 1}, {"", "anonymous", -3}, {"quote", "", 0}};
     EXPECT_EQ(FilterArguments(), expected);
-    EXPECT_EQ(Service()->settings.default_level.load(), 2);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(Service()).default_level.load(), 2);
 
     // The list is never cleared: the same section appends its filters again.
     EXPECT_EQ(ConfigureSection("plugin", section), 1);
@@ -302,11 +337,11 @@ TEST_F(PluginSection, WithoutArgsTheWalkStartsAfterTheSectionItself) {
     ASSERT_NE(root, nullptr);
     ConfigNode* plugin = root->GetChild("plugin");
     ASSERT_NE(plugin, nullptr);
-    EXPECT_EQ(log->ioc->Configure("plugin", plugin), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", plugin), 1);
     std::vector<FilterTuple> expected = {{"after", "f1", 2}, {"later", "f2", 1}};
     EXPECT_EQ(FilterArguments(), expected);
-    EXPECT_EQ(log->settings.default_level.load(), 1);
-    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).catalogue_path.Get(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), torin_log::kPluginSectionSeen);
 }
 
@@ -335,11 +370,12 @@ TEST_F(PluginSection, ArgsLostOnTheSecondLookupIsReportedAndChangesNothing) {
     ConfigNode* args = ParseSection("<args default_level=\"4\" cfgfile=\"x.xml\"/>");
     ScriptedSection section({args, nullptr});
     int result = 0;
-    std::string output = CaptureOutput([&] { result = log->ioc->Configure("plugin", &section); });
+    std::string output = CaptureOutput(
+        [&] { result = torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", &section); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output, "ERROR[log]: LOG CONFIG TAG <args> IS MISSED\n");
-    EXPECT_EQ(log->settings.default_level.load(), 1);
-    EXPECT_EQ(log->settings.catalogue_path.Get(), nullptr);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).catalogue_path.Get(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), 0u);
 }
 
@@ -349,10 +385,11 @@ TEST_F(PluginSection, TheSecondAnswerForArgsIsTheOneUsed) {
     ConfigNode* second =
         ParseSection("<plugin><args default_level=\"6\"/><filter sid=\"s\" fid=\"f\"/></plugin>");
     ScriptedSection section({first, second->GetChild("args")});
-    std::string output =
-        CaptureOutput([&] { EXPECT_EQ(log->ioc->Configure("plugin", &section), 1); });
+    std::string output = CaptureOutput([&] {
+        EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", &section), 1);
+    });
     EXPECT_EQ(output, "");
-    EXPECT_EQ(log->settings.default_level.load(), 6);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 6);
     EXPECT_EQ(FilterArguments(), (std::vector<FilterTuple>{{"s", "f", 1}}));
 }
 
@@ -365,11 +402,12 @@ TEST_F(PluginSection, OtherSectionNamesAndMissingNodesChangeNothing) {
     for (const char* name : {"Plugin", "plugins", "", "PUB", "log"}) {
         EXPECT_EQ(ConfigureSection(name, section), 1) << name;
     }
-    EXPECT_EQ(log->ioc->Configure(nullptr, ParseSection(section)), 1);
-    EXPECT_EQ(log->ioc->Configure("plugin", nullptr), 1);
-    EXPECT_EQ(log->ioc->Configure("pub", nullptr), 1);
-    EXPECT_EQ(log->settings.default_level.load(), 1);
-    EXPECT_EQ(log->filter_arguments.first(), nullptr);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure(nullptr, ParseSection(section)),
+              1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", nullptr), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", nullptr), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::filter_arguments(log).first(), nullptr);
     EXPECT_EQ(torin_log::sections_seen.load(), 0u);
     EXPECT_FALSE(torin_log::startup_done.load());
 }

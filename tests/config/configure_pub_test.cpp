@@ -9,6 +9,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/service_instance.h"
 #include "support/test_environment.h"
 
@@ -20,7 +21,7 @@ using torin_test::ConfigureSection;
 using torin_test::Service;
 
 const char* FilePrefix() {
-    return Service()->manager->files.file_prefix.Get();
+    return torin_log::LogServiceTestPeer::files(Service()).file_prefix.Get();
 }
 
 class PubSection : public torin_test::ServiceTest {};
@@ -59,7 +60,8 @@ TEST_F(PubSection, ComposesTheApplicationName) {
         std::string body = c.section_body;
         if (body.find("<AppInfo") == std::string::npos) body += full;
         EXPECT_EQ(ConfigureSection("pub", "<pub>" + body + "</pub>"), 1) << body;
-        EXPECT_STREQ(Service()->settings.app_name.Get(), c.expected) << body;
+        EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get(), c.expected)
+            << body;
         EXPECT_STREQ(FilePrefix(), c.expected) << body;
     }
 }
@@ -69,7 +71,7 @@ TEST_F(PubSection, TemporaryNameKeepsTheSvrIdTail) {
                                "<pub><Args Exe=\"qeltas\" f=\".__qelt_tmpxml_Trader.xml\" i=\"1\"/>"
                                "<AppInfo AppName=\"a\" SvrName=\"b\" AppID=\"c\"/></pub>"),
               1);
-    EXPECT_STREQ(Service()->settings.app_name.Get(), "Trader-");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get(), "Trader-");
 }
 
 TEST_F(PubSection, FilePrefixNeverLeadsOutOfTheLogDirectory) {
@@ -78,7 +80,8 @@ TEST_F(PubSection, FilePrefixNeverLeadsOutOfTheLogDirectory) {
                                "SvrID=\"x/..\"/></pub>"),
               1);
     // The name in records stays as configured; only the file names change.
-    EXPECT_STREQ(Service()->settings.app_name.Get(), "../../etc-a\\b-/-x/..");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get(),
+                 "../../etc-a\\b-/-x/..");
     EXPECT_STREQ(FilePrefix(), ".._.._etc-a_b-_-x_..");
 }
 
@@ -87,14 +90,16 @@ TEST_F(PubSection, LongNamesAreCutAtTheirLimits) {
     EXPECT_EQ(ConfigureSection("pub", "<pub><AppInfo AppName=\"" + long_name +
                                           "\" SvrName=\"s\" AppID=\"1\" SvrID=\"2\"/></pub>"),
               1);
-    EXPECT_EQ(std::string(Service()->settings.app_name.Get()), std::string(1023, 'N'));
+    EXPECT_EQ(std::string(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get()),
+              std::string(1023, 'N'));
     EXPECT_EQ(std::string(FilePrefix()), std::string(127, 'N'));
 
     std::string long_temporary = ".__qelt_tmpxml_" + std::string(2000, 'T') + ".xml";
     EXPECT_EQ(ConfigureSection("pub", "<pub><Args Exe=\"qeltas\" f=\"" + long_temporary +
                                           "\" i=\"1\"/><AppInfo SvrID=\"2\"/></pub>"),
               1);
-    EXPECT_EQ(std::string(Service()->settings.app_name.Get()), std::string(1023, 'T'));
+    EXPECT_EQ(std::string(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get()),
+              std::string(1023, 'T'));
     EXPECT_EQ(std::string(FilePrefix()), std::string(127, 'T'));
 }
 
@@ -102,12 +107,13 @@ TEST_F(PubSection, ALaterSectionReplacesTheName) {
     ConfigureSection("pub",
                      "<pub><AppInfo AppName=\"One\" SvrName=\"s\" AppID=\"1\" SvrID=\"1\"/></pub>");
     // A writer in the middle of a record reads the earlier text intact.
-    const torin_log::AtomicText::Reading first(Service()->settings.app_name);
+    const torin_log::AtomicText::Reading first(
+        torin_log::LogServiceTestPeer::settings(Service()).app_name);
     ConfigureSection("pub",
                      "<pub><AppInfo AppName=\"Two\" SvrName=\"s\" AppID=\"2\" SvrID=\"2\"/></pub>");
     ConfigureSection(
         "pub", "<pub><AppInfo AppName=\"Three\" SvrName=\"s\" AppID=\"3\" SvrID=\"3\"/></pub>");
-    EXPECT_STREQ(Service()->settings.app_name.Get(), "Three-s-3-3");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(Service()).app_name.Get(), "Three-s-3-3");
     EXPECT_STREQ(FilePrefix(), "Three-s-3-3");
     EXPECT_STREQ(first.get(), "One-s-1-1");
 }
@@ -124,11 +130,11 @@ TEST_F(PubSection, WithoutAppInfoReportsAndNeitherChangesNorStarts) {
     });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output, "ERROR[log]: PUB CONFIG ERROR: READ CO_APP_INFO FAILED.\n\n");
-    EXPECT_STREQ(log->settings.app_name.Get(), "Old---1");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(log).app_name.Get(), "Old---1");
     EXPECT_STREQ(FilePrefix(), "Old---1");
     EXPECT_EQ(torin_log::sections_seen.load(), torin_log::kPluginSectionSeen);
     EXPECT_FALSE(torin_log::startup_done.load());
-    EXPECT_EQ(log->files.log_file.load(), nullptr);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log).log_file.load(), nullptr);
 }
 
 TEST_F(PubSection, SetsItsBitOfTheSectionsSeen) {

@@ -14,6 +14,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -102,9 +103,10 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
     for (int r = 0; r < kReaderThreads; ++r) {
         threads.emplace_back([&] {
             while (configuring.load()) {
-                const torin_log::AtomicText::Reading name_reading(log->settings.app_name);
+                const torin_log::AtomicText::Reading name_reading(
+                    torin_log::LogServiceTestPeer::settings(log).app_name);
                 const torin_log::AtomicText::Reading prefix_reading(
-                    log->manager->files.file_prefix);
+                    torin_log::LogServiceTestPeer::files(log).file_prefix);
                 std::string name = name_reading.GetOrEmpty();
                 std::string prefix = prefix_reading.GetOrEmpty();
                 if (known.count(name) == 0 || known.count(prefix) == 0) unknown_texts.fetch_add(1);
@@ -113,7 +115,8 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
     }
     std::thread configurer([&] {
         for (int i = 1; i <= kConfigureCalls; ++i) {
-            EXPECT_EQ(log->ioc->Configure("pub", sections[i % kNames]), 1);
+            EXPECT_EQ(
+                torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", sections[i % kNames]), 1);
         }
         configuring.store(false);
     });
@@ -122,8 +125,10 @@ TEST_F(ConfigureStress, WritersNeverSeeAFreedOrTornApplicationName) {
 
     EXPECT_EQ(failed_writes.load(), 0);
     EXPECT_EQ(unknown_texts.load(), 0);
-    EXPECT_EQ(log->settings.app_name.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
-    EXPECT_EQ(log->manager->files.file_prefix.GetOrEmpty(), NameOf(kConfigureCalls % kNames));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).app_name.GetOrEmpty(),
+              NameOf(kConfigureCalls % kNames));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log).file_prefix.GetOrEmpty(),
+              NameOf(kConfigureCalls % kNames));
 
     // Every record carries one of the configured names, whole.
     size_t records = 0;

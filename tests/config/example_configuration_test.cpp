@@ -12,6 +12,7 @@
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/test_environment.h"
 #include "torin_config/documents.h"
 
@@ -44,34 +45,38 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     ASSERT_NE(root, nullptr);
     CLog* log = torin_log::GetLogServiceInstance();
     std::string output = torin_test::CaptureOutput([&] {
-        EXPECT_EQ(log->ioc->Configure("plugin", root->GetChild("plugin")), 1);
-        EXPECT_EQ(log->ioc->Configure("pub", root->GetChild("pub")), 1);
+        EXPECT_EQ(
+            torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", root->GetChild("plugin")),
+            1);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", root->GetChild("pub")),
+                  1);
     });
     EXPECT_EQ(output, "");
     EXPECT_TRUE(torin_log::startup_done.load());
 
-    EXPECT_STREQ(log->settings.app_name.Get(), "Settle-Gateway-1-7");
-    EXPECT_STREQ(log->manager->files.file_prefix.Get(), "Settle-Gateway-1-7");
-    EXPECT_STREQ(log->settings.catalogue_path.Get(), "log.xml");
-    EXPECT_EQ(log->settings.default_level.load(), 1);
-    EXPECT_EQ(log->settings.bizlog_level.load(), 2);
-    EXPECT_EQ(log->settings.max_file_size.load(), 10u * 1048576u);
-    EXPECT_EQ(log->settings.total_file_size.load(), 100u);
-    EXPECT_EQ(log->settings.piece_count.load(), 10u);
-    EXPECT_TRUE(log->settings.seperate_err_info.load());
-    EXPECT_FALSE(log->settings.add_biz_ex_to_log.load());
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(log).app_name.Get(), "Settle-Gateway-1-7");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::files(log).file_prefix.Get(), "Settle-Gateway-1-7");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(log).catalogue_path.Get(), "log.xml");
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).default_level.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).bizlog_level.load(), 2);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).max_file_size.load(), 10u * 1048576u);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).total_file_size.load(), 100u);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(log).piece_count.load(), 10u);
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::settings(log).seperate_err_info.load());
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::settings(log).add_biz_ex_to_log.load());
     std::vector<std::tuple<std::string, std::string, int>> filters;
-    for (auto* argument = log->filter_arguments.first(); argument != nullptr;
-         argument = argument->next.load()) {
+    for (auto* argument = torin_log::LogServiceTestPeer::filter_arguments(log).first();
+         argument != nullptr; argument = argument->next.load()) {
         filters.emplace_back(argument->sid.get(), argument->fid.get(), argument->mode);
     }
     EXPECT_EQ(filters.size(), 3u);
 
     // About a dozen events, every level, formats with %d, %s and %x only.
-    EXPECT_GE(log->catalogue.definitions().size(), 10u);
+    EXPECT_GE(torin_log::LogServiceTestPeer::catalogue(log).definitions().size(), 10u);
     std::set<int32_t> levels;
     std::set<char> conversions;
-    for (const auto& [no, definition] : log->catalogue.definitions()) {
+    for (const auto& [no, definition] :
+         torin_log::LogServiceTestPeer::catalogue(log).definitions()) {
         levels.insert(definition.level);
         ASSERT_NE(definition.format, nullptr) << no;
         EXPECT_NE(definition.description, nullptr) << no;
@@ -81,8 +86,10 @@ TEST_F(ExampleConfiguration, StartsTheServiceWithTheExampleCatalogue) {
     EXPECT_EQ(levels, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(conversions, (std::set<char>{'d', 's', 'x'}));
     // The README's example call matches event 1001: an int and a text.
-    EXPECT_EQ(Conversions(log->catalogue.definitions().at(1001).format.get()),
-              (std::vector<char>{'d', 's'}));
+    EXPECT_EQ(
+        Conversions(
+            torin_log::LogServiceTestPeer::catalogue(log).definitions().at(1001).format.get()),
+        (std::vector<char>{'d', 's'}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/configuration_helpers.h"
 #include "support/host_start.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/service_instance.h"
 #include "support/service_reset.h"
@@ -98,7 +99,8 @@ TEST_P(LogDirArgument, ScanNamingRetentionAndQueriesUseTheDirectory) {
     ASSERT_NE(log, nullptr);
     // The scan deleted the dated file and resumed at piece 4 there.
     EXPECT_EQ(ListDirectory(Directory()), std::vector<std::string>{"App-Svr-1-7_4.log"});
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log->files)[0], 4u);
+    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log))[0],
+              4u);
 
     EXPECT_EQ(log->WriteSysErrorData("HELLO", 5, 100, "Writer::Flush", 12, "disk full", 28,
                                      "No space left on device"),
@@ -107,12 +109,16 @@ TEST_P(LogDirArgument, ScanNamingRetentionAndQueriesUseTheDirectory) {
     EXPECT_TRUE(FileExists(Directory() + "/App-Svr-1-7_0.bin"));
 
     // A rollover deletes the piece that leaves the window in the directory.
-    log->settings.max_file_size.store(4);
-    log->settings.piece_count.store(2);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(log->files.PrepareFile(torin_log::kKindLog));
-    EXPECT_EQ(log->files.FileOfKind(torin_log::kKindLog)->GetPath(), OpenPath("App-Svr-1-7_4.log"));
-    log->files.FileOfKind(torin_log::kKindLog)->Write("0123456789", 10);
-    EXPECT_TRUE(log->files.PrepareFile(torin_log::kKindLog));
+    torin_log::LogServiceTestPeer::settings(log).max_file_size.store(4);
+    torin_log::LogServiceTestPeer::settings(log).piece_count.store(2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(torin_log::LogServiceTestPeer::files(log).PrepareFile(torin_log::kKindLog));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log).FileOfKind(torin_log::kKindLog)->GetPath(),
+              OpenPath("App-Svr-1-7_4.log"));
+    torin_log::LogServiceTestPeer::files(log)
+        .FileOfKind(torin_log::kKindLog)
+        ->Write("0123456789", 10);
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::files(log).PrepareFile(torin_log::kKindLog));
     EXPECT_FALSE(FileExists(Directory() + "/App-Svr-1-7_3.log"));
     EXPECT_TRUE(FileExists(Directory() + "/App-Svr-1-7_5.log"));
 
@@ -143,7 +149,7 @@ TEST_F(LogDirDefault, AnEmptyValueSendsTheFilesToLogOfTheWorkingDirectory) {
     start.plugin_arguments = "log_dir=\"\"";
     torin_log::CLog* log = torin_test::StartServiceAsHost(start);
     ASSERT_NE(log, nullptr);
-    EXPECT_TRUE(log->files.PrepareFile(torin_log::kKindLog));
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::files(log).PrepareFile(torin_log::kKindLog));
     EXPECT_EQ(ListDirectory(scratch_.path() + "/log"),
               std::vector<std::string>{"2017-01-12-App-Svr-1-7.log"});
 }
@@ -158,8 +164,9 @@ TEST_F(LogDirDefault, SwitchingTheDirectoryWhileWritersRollOver) {
     start.plugin_arguments = "log_dir=\"one\" total_file_size=\"50\"";
     torin_log::CLog* log = torin_test::StartServiceAsHost(start);
     ASSERT_NE(log, nullptr);
-    log->settings.max_file_size.store(64);  // every record fills its piece
-    log->settings.piece_count.store(1000000);
+    torin_log::LogServiceTestPeer::settings(log).max_file_size.store(
+        64);  // every record fills its piece
+    torin_log::LogServiceTestPeer::settings(log).piece_count.store(1000000);
     // The first switch goes to "two".
     ConfigNode* sections[] = {torin_test::ParseSection("<plugin><args log_dir=\"two\"/></plugin>"),
                               torin_test::ParseSection("<plugin><args log_dir=\"one\"/></plugin>")};
@@ -188,7 +195,7 @@ TEST_F(LogDirDefault, SwitchingTheDirectoryWhileWritersRollOver) {
     });
     // Switched for as long as the writers write.
     for (int i = 0; writers_done.load() < kWriters; ++i) {
-        EXPECT_EQ(log->ioc->Configure("plugin", sections[i % 2]), 1);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", sections[i % 2]), 1);
         std::this_thread::yield();
     }
     for (std::thread& writer : writers) writer.join();

@@ -14,6 +14,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/service_instance.h"
 #include "support/service_reset.h"
 #include "support/test_environment.h"
@@ -42,8 +43,10 @@ class Startup : public torin_test::ServiceTest {
         torin_test::WriteFile(name, "<?xml version=\"1.0\"?>\n<events>\n" + events + "</events>\n");
     }
     const EventDefinition* Find(int32_t no) {
-        auto found = Service()->catalogue.definitions().find(no);
-        return found != Service()->catalogue.definitions().end() ? &found->second : nullptr;
+        auto found = torin_log::LogServiceTestPeer::catalogue(Service()).definitions().find(no);
+        return found != torin_log::LogServiceTestPeer::catalogue(Service()).definitions().end()
+                   ? &found->second
+                   : nullptr;
     }
 
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
@@ -59,7 +62,7 @@ void ForgetStartup() {
 std::vector<torin_log::CLogFile*> FileObjects() {
     std::vector<torin_log::CLogFile*> files;
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        files.push_back(Service()->files.FileOfKind(kind));
+        files.push_back(torin_log::LogServiceTestPeer::files(Service()).FileOfKind(kind));
     }
     return files;
 }
@@ -83,7 +86,7 @@ TEST_F(Startup, RunsWhenBothSectionsHaveBeenHandledInEitherOrder) {
         });
         EXPECT_EQ(output, "");
         EXPECT_TRUE(torin_log::startup_done.load());
-        EXPECT_EQ(Service()->catalogue.definitions().size(), 1u);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().size(), 1u);
     }
 }
 
@@ -106,7 +109,7 @@ TEST_F(Startup, RunsExactlyOnceHoweverOftenItIsReached) {
     });
     EXPECT_EQ(output, "");
     EXPECT_EQ(FileObjects(), files);
-    ASSERT_EQ(Service()->catalogue.definitions().size(), 1u);
+    ASSERT_EQ(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().size(), 1u);
     EXPECT_NE(Find(1), nullptr);
 }
 
@@ -138,9 +141,10 @@ TEST_F(Startup, TheHostsInitEntryBeforeTheArgumentsLoadsTheDefaultCatalogue) {
     ASSERT_EQ(GetLogServiceInfo(0, &info), 1);
     output_ = CaptureOutput([&] { EXPECT_EQ(info.init_entry(nullptr, nullptr), 0); });
     EXPECT_EQ(output_, "");
-    EXPECT_STREQ(Service()->settings.catalogue_path.Get(), "log.xml");
+    EXPECT_STREQ(torin_log::LogServiceTestPeer::settings(Service()).catalogue_path.Get(),
+                 "log.xml");
     EXPECT_NE(Find(5), nullptr);
-    EXPECT_EQ(Service()->config_server.load(), GetCfgSvrInstance());
+    EXPECT_EQ(torin_log::LogServiceTestPeer::config_server(Service()).load(), GetCfgSvrInstance());
 
     // Arguments that arrive later repeat neither the catalogue nor the scan.
     WriteCatalogue("<event no=\"6\"/>", "other.xml");
@@ -157,11 +161,19 @@ TEST_F(Startup, CreatesTheSixFileObjectsOfTheirKinds) {
     WriteCatalogue("");
     EXPECT_EQ(Start(), 0);
     CLog* log = Service();
-    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->files.log_file.load()), nullptr);
-    EXPECT_NE(dynamic_cast<torin_log::CBizLogFile*>(log->files.biz_file.load()), nullptr);
-    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(log->files.bizx_file.load()), nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(
+                  torin_log::LogServiceTestPeer::files(log).log_file.load()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBizLogFile*>(
+                  torin_log::LogServiceTestPeer::files(log).biz_file.load()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<torin_log::CBaseLogFile*>(
+                  torin_log::LogServiceTestPeer::files(log).bizx_file.load()),
+              nullptr);
     for (torin_log::CLogFile* plain :
-         {log->files.bin_file.load(), log->files.err_file.load(), log->files.warning_file.load()}) {
+         {torin_log::LogServiceTestPeer::files(log).bin_file.load(),
+          torin_log::LogServiceTestPeer::files(log).err_file.load(),
+          torin_log::LogServiceTestPeer::files(log).warning_file.load()}) {
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(dynamic_cast<torin_log::CBaseLogFile*>(plain), nullptr);
         EXPECT_EQ(dynamic_cast<torin_log::CBizLogFile*>(plain), nullptr);
@@ -178,13 +190,13 @@ TEST_F(Startup, WithoutAConfigurationMakerReportsAndKeepsTheFileObjects) {
     torin_config::SetMakerMissing(false);
     EXPECT_EQ(output_, "ERROR[log]: LOAD CONFIG-MAKER FAILED[LOG::CONFIG]\n\n");
     for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
-    EXPECT_TRUE(Service()->catalogue.definitions().empty());
-    EXPECT_EQ(Service()->config_server.load(), GetCfgSvrInstance());
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().empty());
+    EXPECT_EQ(torin_log::LogServiceTestPeer::config_server(Service()).load(), GetCfgSvrInstance());
     // Entered once: no second try, even now that the maker is back.
     output_.clear();
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.definitions().empty());
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().empty());
 }
 
 TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
@@ -206,7 +218,7 @@ TEST_F(Startup, AMissingOrBrokenCatalogueIsReportedWithItsPath) {
         output_.clear();
         EXPECT_EQ(Start(), -1) << c.cfgfile;
         EXPECT_EQ(output_, c.message);
-        EXPECT_TRUE(Service()->catalogue.definitions().empty());
+        EXPECT_TRUE(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().empty());
         for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);
     }
 }
@@ -231,7 +243,8 @@ TEST_F(Startup, ReadsEveryChildOfTheRootAsADefinition) {
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
     std::vector<int32_t> numbers;
-    for (const auto& [no, definition] : Service()->catalogue.definitions()) {
+    for (const auto& [no, definition] :
+         torin_log::LogServiceTestPeer::catalogue(Service()).definitions()) {
         numbers.push_back(no);
         EXPECT_EQ(definition.no, no);
     }
@@ -276,7 +289,8 @@ TEST_F(Startup, NumbersAndLevelsOfDefinitions) {
     for (const Case& c : cases) events += std::string("<event ") + c.attributes + "/>\n";
     WriteCatalogue(events);
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(Service()->catalogue.definitions().size(), std::size(cases));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().size(),
+              std::size(cases));
     for (const Case& c : cases) {
         const EventDefinition* definition = Find(c.no);
         ASSERT_NE(definition, nullptr) << c.attributes;
@@ -293,7 +307,7 @@ TEST_F(Startup, TheFirstDefinitionOfANumberWins) {
         "<event no=\"0\" description=\"zero second\"/>\n");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    ASSERT_EQ(Service()->catalogue.definitions().size(), 3u);
+    ASSERT_EQ(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().size(), 3u);
     EXPECT_STREQ(Find(7)->description.get(), "first");
     EXPECT_EQ(Find(7)->level, 2);
     EXPECT_STREQ(Find(0)->description.get(), "zero first");
@@ -303,7 +317,7 @@ TEST_F(Startup, AnEmptyRootGivesAnEmptyCatalogue) {
     torin_test::WriteFile("log.xml", "<events version=\"2\" no=\"3\"/>");
     EXPECT_EQ(Start(), 0);
     EXPECT_EQ(output_, "");
-    EXPECT_TRUE(Service()->catalogue.definitions().empty());
+    EXPECT_TRUE(torin_log::LogServiceTestPeer::catalogue(Service()).definitions().empty());
 }
 
 // ---- the scan of old pieces ----
@@ -328,7 +342,9 @@ TEST_F(StartupScan, RunsAfterTheCatalogueWhenATotalSizeIsConfigured) {
     // keep "no piece yet".
     const uint32_t expected[] = {0, 0, 0, 0, torin_log::kNoPieceNumber, torin_log::kNoPieceNumber};
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(Service()->files)[kind], expected[kind])
+        EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(
+                      torin_log::LogServiceTestPeer::files(Service()))[kind],
+                  expected[kind])
             << kind;
     }
 }
@@ -338,7 +354,8 @@ TEST_F(StartupScan, DoesNotRunWithoutATotalSize) {
     ConfigureSection("plugin", "<plugin><args max_file_size=\"10\"/></plugin>");
     EXPECT_TRUE(torin_log::startup_done.load());
     EXPECT_TRUE(torin_test::FileExists(kOldDatedFile));
-    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(Service()->files))
+    for (uint32_t sequence :
+         torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(Service())))
         EXPECT_EQ(sequence, torin_log::kNoPieceNumber);
 }
 
@@ -365,7 +382,8 @@ TEST_F(StartupScan, RunsAlsoWithoutACatalogueOrAMaker) {
         torin_config::SetMakerMissing(false);
         EXPECT_EQ(output_, c.message);
         EXPECT_FALSE(torin_test::FileExists(kOldDatedFile));
-        const auto& sequence = torin_log::LogFileSetTestPeer::sequence(Service()->files);
+        const auto& sequence = torin_log::LogFileSetTestPeer::sequence(
+            torin_log::LogServiceTestPeer::files(Service()));
         EXPECT_EQ(sequence[torin_log::kKindLog], 3u);
         EXPECT_EQ(sequence[torin_log::kKindBiz], 0u);
         for (torin_log::CLogFile* file : FileObjects()) EXPECT_NE(file, nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/log_files_fixture.h"
+#include "support/log_service_peer.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class CommonCase : public LogFilesTest {
         long count = RecordCount();
         for (long i = 0; i < count; ++i) ASSERT_TRUE(Record(torin_log::kKindLog, line)) << i;
         EXPECT_EQ(NameOf(torin_log::kKindLog), name);
-        EXPECT_EQ(log_->files.log_file.load()->size,
+        EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).log_file.load()->size,
                   static_cast<int64_t>(first.size() + line.size() * static_cast<size_t>(count)));
         EXPECT_EQ(ReadLog(name).size(), first.size() + line.size() * static_cast<size_t>(count));
     }

@@ -15,12 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "manager/error_log_reader.h"
-#include "manager/error_log_snapshot.h"
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "query/error_log_reader.h"
+#include "query/error_log_snapshot.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_manager_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -41,12 +43,10 @@ constexpr Keys kKeySets[] = {{0, 0, 0}, {1, 0, 0},  {2, 0, 0},    {0, -1, 0},  {
 class ErrorLogIndex : public torin_test::ServiceTest {
   protected:
     void SetUp() override { torin_test::StartQueryService(); }
-    void TearDown() override {
-        torin_log::SetErrorLogIndexLimit(torin_log::kDefaultErrorLogIndexBytes);
-    }
 
     std::string ErrorLogPath() const {
-        return scratch_.LogPath(Service()->files.FileName(torin_log::kKindBiz));
+        return scratch_.LogPath(
+            torin_log::LogServiceTestPeer::files(Service()).FileName(torin_log::kKindBiz));
     }
     static void Append(const std::string& path, const std::string& bytes) {
         FILE* file = std::fopen(path.c_str(), "ab");
@@ -66,7 +66,8 @@ class ErrorLogIndex : public torin_test::ServiceTest {
     // One random step of what happens to an error log.
     void Step() {
         const unsigned kind = random_() % 40;
-        const bool named = Service()->files.FileName(torin_log::kKindBiz)[0] != '\0';
+        const bool named = torin_log::LogServiceTestPeer::files(Service()).FileName(
+                               torin_log::kKindBiz)[0] != '\0';
         if (kind < 24 || !named) {
             const std::string packet(random_() % 64, 'p');
             const int function_id = static_cast<int>(1 + random_() % 3);
@@ -119,22 +120,25 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                              {"business_error", keys.err_no},
                                                              {"system_error", keys.sys_err_no}});
             const std::vector<uint32_t> offsets =
-                Service()->manager->error_log_reader.MatchOffsets();
+                torin_log::LogManagerTestPeer::error_log_reader(
+                    torin_log::LogServiceTestPeer::manager(Service()))
+                    .MatchOffsets();
 
             torin_log::ErrorLogSnapshot snapshot;
             torin_log::SnapshotSource source;
-            ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &source, &snapshot));
+            torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::files(Service()),
+                                            &source, &snapshot);
             snapshot.written.reset();
             torin_log::CErrorLogReader walker;
             const int32_t count =
-                walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+                walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
             ASSERT_EQ(torin_test::RowList(counted.response).at(0).at(0),
                       "I:" + std::to_string(count));
             ASSERT_EQ(offsets, walker.MatchOffsets());
             if (count == 0) continue;
             const int32_t index = static_cast<int32_t>(random_() % static_cast<unsigned>(count));
             torin_log::DetailRecord* walked =
-                walker.GetMatch(snapshot, keys.function_id, keys.err_no, keys.sys_err_no, index);
+                walker.GetMatch(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no}, index);
             ASSERT_NE(walked, nullptr);
             auto rows = torin_test::RowList(torin_test::Manage({{"function_id", 5},
                                                                 {"fun", keys.function_id},
@@ -143,7 +147,7 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                                 {"index", index}})
                                                 .response);
             ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0][6], "I:" + std::to_string(walked->function_no));
+            EXPECT_EQ(rows[0][6], "I:" + std::to_string(walked->function_id));
             EXPECT_EQ(rows[0][2], "S:" + std::string(walked->err_info));
         }
     }
@@ -200,17 +204,18 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
     for (int query = 0; (!done.load() || query < 20) && !HasFailure(); ++query) {
         const Keys& keys = query % 2 == 0 ? Keys{2, 0, 0} : Keys{3, 1, 0};
         torin_log::ErrorLogSnapshot snapshot;
-        ASSERT_TRUE(torin_log::TakeErrorLogSnapshot(*Service()->manager, &source, &snapshot));
+        torin_log::TakeErrorLogSnapshot(torin_log::LogServiceTestPeer::files(Service()), &source,
+                                        &snapshot);
         // Records of both keys after the snapshot, every time: the count
         // must not see them.
         Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");
         const int32_t count =
-            indexed.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no);
+            indexed.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
         const std::vector<uint32_t> offsets = indexed.MatchOffsets();
         snapshot.written.reset();
         torin_log::CErrorLogReader walker;
         EXPECT_EQ(count,
-                  walker.CountMatches(snapshot, keys.function_id, keys.err_no, keys.sys_err_no));
+                  walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no}));
         EXPECT_EQ(offsets, walker.MatchOffsets());
         if (query % 2 == 0) {
             EXPECT_GE(count, last_count);
@@ -222,7 +227,8 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
 }
 
 TEST_F(ErrorLogIndex, TooSmallForTheFileQueriesWalkAndAnswerAlike) {
-    torin_log::SetErrorLogIndexLimit(40 * 20);  // 40 records
+    torin_log::LogServiceTestPeer::settings(Service()).error_index_bytes.store(40 *
+                                                                               20);  // 40 records
     Run(7, 400);
 }
 

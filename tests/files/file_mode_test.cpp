@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/log_files_fixture.h"
+#include "support/log_service_peer.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -76,24 +77,24 @@ TEST_F(CreatedModes, FilesAreForTheOwnerAndTheGroupByDefault) {
 }
 
 TEST_F(CreatedModes, TheConfiguredModeIsGivenToEveryFileAndTheDirectory) {
-    log_->settings.file_mode.store(0600);
+    torin_log::LogServiceTestPeer::settings(log_).file_mode.store(0600);
     ExpectModes(0600, 0700);
 }
 
 TEST_F(CreatedModes, AFileThatIsThereKeepsItsMode) {
-    log_->settings.file_mode.store(0600);
+    torin_log::LogServiceTestPeer::settings(log_).file_mode.store(0600);
     ASSERT_TRUE(Record(torin_log::kKindLog, "[2017-01-12 09:05:07]\nfirst\n"));
     const std::string path = LogPath(NameOf(torin_log::kKindLog));
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     // A reopen (a restart of the service) continues the file as it is.
-    log_->files.FileOfKind(torin_log::kKindLog)->Close();
+    torin_log::LogServiceTestPeer::files(log_).FileOfKind(torin_log::kKindLog)->Close();
     ASSERT_TRUE(Record(torin_log::kKindLog, "[2017-01-12 09:05:08]\nsecond\n"));
     EXPECT_EQ(ModeOf(path), 0644u);
 }
 
 TEST_F(CreatedModes, TheUmaskStillTakesBitsAway) {
     umask(077);
-    log_->settings.file_mode.store(0660);
+    torin_log::LogServiceTestPeer::settings(log_).file_mode.store(0660);
     ExpectModes(0600, 0700);
 }
 

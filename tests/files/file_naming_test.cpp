@@ -15,6 +15,7 @@
 #include "support/event_log_capture.h"
 #include "support/log_file_set_peer.h"
 #include "support/log_files_fixture.h"
+#include "support/log_service_peer.h"
 
 namespace {
 
@@ -46,18 +47,19 @@ TEST_P(NamingTableTest, FirstRecordOfEachKindOpensTheNamedFile) {
     if (c.mode == Mode::kDatePieces) UseDatePieces(1048576);
     if (c.mode == Mode::kPieces) {
         UsePieceMode(10, 1048576);
-        for (uint32_t& sequence : torin_log::LogFileSetTestPeer::sequence(log_->files))
+        for (uint32_t& sequence :
+             torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_)))
             sequence = 3;
     }
     ASSERT_FALSE(FileExists(scratch_.path() + "/log"));
     for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
         SCOPED_TRACE(kind);
-        ASSERT_TRUE(log_->files.PrepareFile(kind));
+        ASSERT_TRUE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(kind));
         EXPECT_EQ(NameOf(kind), c.names[kind]);
         EXPECT_EQ(OpenPathOf(kind), WorkingDirectory() + kLogDirectory + c.names[kind]);
         EXPECT_TRUE(FileExists(LogPath(c.names[kind])));
     }
-    EXPECT_FALSE(log_->files.first_open_pending.load());
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).first_open_pending.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,11 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogFilesTest, NameIsNotRecomposedWhileNothingChanged) {
     ASSERT_TRUE(Record(0, "one\n"));
-    FILE* stream = log_->files.log_file.load()->stream;
-    EXPECT_FALSE(log_->files.ComposeFileName(0, false));
+    FILE* stream = torin_log::LogServiceTestPeer::files(log_).log_file.load()->stream;
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).ComposeFileName(0, false));
     AdvanceClock(3600);
     ASSERT_TRUE(Record(0, "two\n"));
-    EXPECT_EQ(log_->files.log_file.load()->stream, stream);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).log_file.load()->stream, stream);
     EXPECT_EQ(ReadLog("2017-01-12-App-Svr-1-7.log"), "one\ntwo\n");
 }
 
@@ -93,13 +95,15 @@ TEST_F(LogFilesTest, PieceModeWithoutAScanStartsAtPieceZero) {
     UsePieceMode(3, 1048576);
     ASSERT_TRUE(Record(1, "x"));
     EXPECT_EQ(NameOf(1), "App-Svr-1-7_0.biz");
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[1], 0u);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[1], 0u);
 }
 
 TEST_F(LogFilesTest, KindsOutsideTheTableAreRefused) {
     for (int kind : {-1, 6, 100}) {
-        EXPECT_FALSE(log_->files.PrepareFile(kind)) << kind;
-        EXPECT_FALSE(log_->files.ComposeFileName(kind, false)) << kind;
+        EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(kind)) << kind;
+        EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).ComposeFileName(kind, false))
+            << kind;
     }
 }
 
@@ -200,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
 
 TEST_F(LogFilesTest, FullDateFileWithoutPiecesKeepsGrowing) {
-    log_->settings.max_file_size.store(100);
+    torin_log::LogServiceTestPeer::settings(log_).max_file_size.store(100);
     ASSERT_TRUE(Record(0, std::string(150, 'a')));
     AdvanceClock(5);
     ASSERT_TRUE(Record(0, "b"));
@@ -249,7 +253,8 @@ TEST_P(RolloverTest, NextPieceOpensAndTheOldestLeaves) {
     ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     for (uint32_t piece : c.present) torin_test::WriteFile(LogPath(Piece(piece)), "old\n");
     torin_test::WriteFile(LogPath(Piece(c.resumed)), std::string(100, 'f'));
-    torin_log::LogFileSetTestPeer::sequence(log_->files)[0] = c.resumed;
+    torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[0] =
+        c.resumed;
 
     // A resumed piece that is already full takes one more record: a closed
     // file is never full.
@@ -257,7 +262,9 @@ TEST_P(RolloverTest, NextPieceOpensAndTheOldestLeaves) {
     EXPECT_EQ(ReadLog(Piece(c.resumed)), std::string(100, 'f') + "one more\n");
     ASSERT_TRUE(Record(0, "next\n"));
     EXPECT_EQ(NameOf(0), Piece(c.next));
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[0], c.next);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[0],
+        c.next);
     EXPECT_EQ(ReadLog(Piece(c.next)), "next\n");
     std::vector<std::string> expected;
     for (uint32_t piece : c.after) expected.push_back(Piece(piece));
@@ -278,14 +285,14 @@ TEST_F(LogFilesTest, FailedOpenAfterTheFirstFileSkipsTheRecord) {
     torin_test::EventLogCapture capture;
     ASSERT_TRUE(Record(0, "ok\n"));
     ASSERT_TRUE(torin_test::MakeDirectory(LogPath("2017-01-12-App-Svr-1-7.biz")));
-    EXPECT_FALSE(log_->files.PrepareFile(1));
-    EXPECT_EQ(log_->files.biz_file.load()->GetPath(), nullptr);
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(1));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->GetPath(), nullptr);
     // Each later record tries the same name again; the failure is reported
     // once, and the closed file takes nothing.
-    EXPECT_FALSE(log_->files.PrepareFile(1));
-    EXPECT_EQ(log_->files.biz_file.load()->Write("x", 1), 0);
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(1));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->Write("x", 1), 0);
     EXPECT_EQ(capture.entries().size(), 1u);
-    EXPECT_EQ(log_->files.biz_file.load()->open_failures, 2u);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->open_failures, 2u);
     // The next day's file opens again.
     SetClock(LocalTime(2017, 1, 13, 0, 0, 1));
     EXPECT_TRUE(Record(1, "biz\n"));
@@ -299,8 +306,8 @@ TEST_F(LogFilesTest, UnreadableWorkingDirectoryOpensNothingElsewhere) {
     ASSERT_EQ(::chdir(gone.c_str()), 0);
     ASSERT_EQ(::rmdir(gone.c_str()), 0);
     bool root_log_existed = FileExists("/log/2017-01-12-App-Svr-1-7.biz");
-    EXPECT_FALSE(log_->files.PrepareFile(1));
-    EXPECT_EQ(log_->files.biz_file.load()->GetPath(), nullptr);
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(1));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->GetPath(), nullptr);
     if (!root_log_existed) {
         EXPECT_FALSE(FileExists("/log/2017-01-12-App-Svr-1-7.biz"));
     }

@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/event_log_capture.h"
 #include "support/log_files_fixture.h"
+#include "support/log_service_peer.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_F(LogFilesTest, FirstFileThatCannotBeCreatedEndsTheProcess) {
     torin_test::WriteFile(scratch_.path() + "/log", "not a directory");
     auto child = torin_test::RunInChild([this] {
         torin_test::EventLogCapture capture;
-        log_->files.PrepareFile(torin_log::kKindBiz);
+        torin_log::LogServiceTestPeer::files(log_).PrepareFile(torin_log::kKindBiz);
         std::_Exit(99);  // not reached when the check ends the process
     });
     ASSERT_TRUE(child.exited);
@@ -39,7 +40,7 @@ TEST_F(LogFilesTest, FirstFileEndsTheProcessInPieceModeToo) {
     torin_test::WriteFile(scratch_.path() + "/log", "");
     auto child = torin_test::RunInChild([this] {
         torin_test::EventLogCapture capture;
-        log_->files.PrepareFile(torin_log::kKindLog);
+        torin_log::LogServiceTestPeer::files(log_).PrepareFile(torin_log::kKindLog);
         std::_Exit(99);
     });
     ASSERT_TRUE(child.exited);
@@ -56,8 +57,8 @@ TEST_F(LogFilesTest, SameFailureAfterAFileWasOpenedOnlySkips) {
     ASSERT_EQ(::rename(directory.c_str(), (directory + ".old").c_str()), 0);
     torin_test::WriteFile(directory, "");
 
-    EXPECT_FALSE(log_->files.PrepareFile(torin_log::kKindBiz));
-    EXPECT_EQ(log_->files.biz_file.load()->GetPath(), nullptr);
+    EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(torin_log::kKindBiz));
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->GetPath(), nullptr);
     ASSERT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(capture.entries()[0].source, "cvserver");
     EXPECT_NE(capture.entries()[0].message.find("2017-01-12-App-Svr-1-7.biz] failed, return="),

@@ -228,7 +228,6 @@ TEST_F(LogFileTest, LongFailureTextIsCutTo354Characters) {
 struct ConstructionCase {
     const char* name;
     std::function<CLogFile*()> make;
-    bool has_mutex;
 };
 
 void PrintTo(const ConstructionCase& c, std::ostream* out) {
@@ -243,19 +242,13 @@ TEST_P(ConstructionTest, StartsClosed) {
     EXPECT_EQ(file->stream, nullptr);
     EXPECT_EQ(file->GetPosition(), 0u);
     EXPECT_EQ(file->open_failures, 0u);
-    if (GetParam().has_mutex) {
-        ASSERT_NE(file->mutex, nullptr);
-        TORIN2::CAutoMutex hold(file->mutex);
-    } else {
-        EXPECT_EQ(file->mutex, nullptr);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ConstructionTest,
-    ::testing::Values(ConstructionCase{"Plain", [] { return new CLogFile; }, false},
-                      ConstructionCase{"Base", [] { return new CBaseLogFile; }, true},
-                      ConstructionCase{"Biz", [] { return new CBizLogFile; }, true}),
+    ::testing::Values(ConstructionCase{"Plain", [] { return new CLogFile; }},
+                      ConstructionCase{"Base", [] { return new CBaseLogFile; }},
+                      ConstructionCase{"Biz", [] { return new CBizLogFile; }}),
     [](const ::testing::TestParamInfo<ConstructionCase>& info) { return info.param.name; });
 
 }  // namespace

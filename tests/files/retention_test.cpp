@@ -13,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/log_file_set_peer.h"
 #include "support/log_files_fixture.h"
+#include "support/log_service_peer.h"
 #include "torin_os/os.h"
 
 namespace {
@@ -172,21 +173,32 @@ TEST_F(ScanTest, DeletesDatedFilesAndResumesEachKind) {
     kept.push_back("2016-12-31-App-Svr-1-7.bin");
     kept.push_back("App-Svr-1-7_99.bizx");
 
-    log_->files.ScanOldLogFiles();
+    torin_log::LogServiceTestPeer::files(log_).ScanOldLogFiles();
 
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(LogNames(), kept);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[0], 10u);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[1], 1u);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[2], 2097151u);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[3], 0u);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[4], kNone);
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[5], kNone);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[0],
+        10u);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[1], 1u);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[2],
+        2097151u);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[3], 0u);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[4],
+        kNone);
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[5],
+        kNone);
 }
 
 TEST_F(ScanTest, MissingDirectoryChangesNothing) {
-    log_->files.ScanOldLogFiles();
-    for (uint32_t sequence : torin_log::LogFileSetTestPeer::sequence(log_->files))
+    torin_log::LogServiceTestPeer::files(log_).ScanOldLogFiles();
+    for (uint32_t sequence :
+         torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_)))
         EXPECT_EQ(sequence, kNone);
     ASSERT_TRUE(Record(0, "x"));
     EXPECT_EQ(NameOf(0), "App-Svr-1-7_0.log");
@@ -212,8 +224,10 @@ TEST_F(ScanTest, MorePiecesThanTheWindowUseTheLastOnesListed) {
     ASSERT_EQ(listed.size(), 6u);
     uint32_t expected = *std::max_element(listed.end() - 4, listed.end());
 
-    log_->files.ScanOldLogFiles();
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[0], expected);
+    torin_log::LogServiceTestPeer::files(log_).ScanOldLogFiles();
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[0],
+        expected);
 }
 
 TEST_F(ScanTest, RestartResumesTheNewestPiece) {
@@ -230,8 +244,9 @@ TEST_F(ScanTest, RestartResumesTheNewestPiece) {
     EXPECT_EQ(LogNames(), (std::vector<std::string>{"App-Svr-1-7_1.log", "App-Svr-1-7_2.log",
                                                     "App-Svr-1-7_3.log"}));
 
-    log_->files.ScanOldLogFiles();
-    EXPECT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[0], 3u);
+    torin_log::LogServiceTestPeer::files(log_).ScanOldLogFiles();
+    EXPECT_EQ(
+        torin_log::LogFileSetTestPeer::sequence(torin_log::LogServiceTestPeer::files(log_))[0], 3u);
     ASSERT_TRUE(Record(0, "resumed\n"));
     EXPECT_EQ(NameOf(0), "App-Svr-1-7_3.log");
     EXPECT_EQ(ReadLog("App-Svr-1-7_3.log"), std::string(100, 'd') + "resumed\n");

@@ -10,6 +10,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/service_instance.h"
 #include "support/test_environment.h"
@@ -47,7 +48,7 @@ class ControlCommands : public torin_test::ServiceTest {
             EXPECT_EQ(torin_test::ConfigureSection("pub", kPub), 1);
         });
         EXPECT_EQ(output, "");
-        ASSERT_NE(Service()->files.log_file.load(), nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).log_file.load(), nullptr);
     }
 
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
@@ -111,24 +112,25 @@ TEST_F(ControlCommands, SetLevelTakesZeroToFourAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Service()->settings.default_level.store(2);
+        torin_log::LogServiceTestPeer::settings(Service()).default_level.store(2);
         Answer answer = Manage(c.request);
         EXPECT_EQ(answer.result, c.result);
         EXPECT_EQ(FieldList(answer.response), c.fields);
         EXPECT_EQ(RowList(answer.response), c.rows);
-        EXPECT_EQ(Service()->settings.default_level.load(), c.level_after);
-        EXPECT_EQ(Service()->settings.bizlog_level.load(), 1);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(Service()).default_level.load(),
+                  c.level_after);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::settings(Service()).bizlog_level.load(), 1);
     }
 }
 
 TEST_F(ControlCommands, SetLevelWithoutRequestOrResponseChangesNothing) {
-    torin_log::CLogManager* manager = Service()->manager;
+    torin_log::CLogManager* manager = torin_log::LogServiceTestPeer::manager(Service());
     MemoryManagementRequest request{{"level", 3}};
     torin_packets::RecordingManagementResponse response;
     EXPECT_EQ(torin_log::SetLevel(manager, nullptr, &response), -1);
     EXPECT_TRUE(response.empty());
     EXPECT_EQ(torin_log::SetLevel(manager, &request, nullptr), -1);
-    EXPECT_EQ(Service()->settings.default_level.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::settings(Service()).default_level.load(), 1);
 }
 
 TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
@@ -140,8 +142,9 @@ TEST_F(ControlCommands, AfterSetLevelFourOnlyCrushedEventsAreWritten) {
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 5, rows[0].end()),
               (std::vector<std::string>{"I:0", "I:0", "I:0", "I:0", "I:1", "I:0", "I:0", "I:0",
                                         "I:0", "I:0"}));
-    std::string log = torin_test::ReadFile(scratch_.LogPath(
-        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog]));
+    std::string log =
+        torin_test::ReadFile(scratch_.LogPath(torin_log::LogFileSetTestPeer::file_names(
+            torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindLog]));
     EXPECT_NE(log.find("crushed"), std::string::npos);
     for (const char* dropped : {"debug", "event\n", "warning", "error"}) {
         EXPECT_EQ(log.find(dropped), std::string::npos) << dropped;
@@ -160,7 +163,7 @@ TEST_F(ControlCommands, GetLogInfoRightAfterConstruction) {
 TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
     StartService("max_file_size=\"100\" bizlog_level=\"3\"");
     EXPECT_EQ(Service()->WriteEvent("here", 11), 1);  // before the start notification
-    Service()->manager->OnEvent(1, 0, 0);
+    torin_log::LogServiceTestPeer::manager(Service())->OnEvent(1, 0, 0);
     EXPECT_EQ(Service()->WriteEvent("here", 13), 1);
     EXPECT_EQ(Service()->WriteEvent("here", 13), 1);
     EXPECT_EQ(Service()->WriteEvent("here", 14), 1);
@@ -168,8 +171,8 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
     Answer answer = LogInfo();
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(FieldList(answer.response), kLogInfoFields);
-    const char* name =
-        torin_log::LogFileSetTestPeer::file_names(Service()->manager->files)[torin_log::kKindLog];
+    const char* name = torin_log::LogFileSetTestPeer::file_names(
+        torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindLog];
     EXPECT_NE(std::string(name), "");
     EXPECT_EQ(RowList(answer.response),
               (Rows{{"S:" + std::string(name), "I:1", "I:3", "S:true", "I:104857600", "I:0", "I:1",
@@ -178,7 +181,10 @@ TEST_F(ControlCommands, GetLogInfoReportsSettingsNameAndBothCounterRows) {
 
 TEST_F(ControlCommands, GetLogInfoWithoutItsServiceAnswersTheInternalError) {
     torin_log::CLog* log = Service();
-    torin_log::CLogManager orphan(nullptr, log->files, log->settings, log->settings, log->counters);
+    torin_log::CLogManager orphan(nullptr, torin_log::LogServiceTestPeer::files(log),
+                                  torin_log::LogServiceTestPeer::settings(log),
+                                  torin_log::LogServiceTestPeer::settings(log),
+                                  torin_log::LogServiceTestPeer::counters(log));
     torin_packets::RecordingManagementResponse response;
     EXPECT_EQ(torin_log::GetLogInfo(&orphan, nullptr, &response), 0);
     EXPECT_EQ(FieldList(response), (Fields{"error_no/S/255/4", "error_info/S/255/4"}));

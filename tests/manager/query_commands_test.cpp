@@ -13,6 +13,7 @@
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -26,6 +27,7 @@ using torin_packets::MemoryManagementRequest;
 using torin_test::Answer;
 using torin_test::FieldList;
 using torin_test::Fields;
+using torin_test::KeyedRecord;
 using torin_test::Manage;
 using torin_test::RowList;
 using torin_test::Rows;
@@ -53,21 +55,6 @@ Answer Fetch(int fun, int business_error, int system_error, int index) {
                    {"index", index}});
 }
 
-SysErrorFields Record(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
-    SysErrorFields fields;
-    fields.function_id = function_id;
-    fields.err_no = err_no;
-    fields.sys_err_no = sys_err_no;
-    fields.err_info = "error " + std::to_string(err_no);
-    fields.sys_err_info = "system " + std::to_string(sys_err_no);
-    fields.location = "at " + std::to_string(function_id);
-    // The packet file UsePackets makes: one of this service's names in its
-    // log directory.
-    fields.file_name = torin_test::WorkingDirectory() + torin_log::platform::kLogDirectory +
-                       "2017-01-12-App-Svr-1-7.bin";
-    return fields;
-}
-
 // The row GetLogByIndex gives for `fields` with the packet bytes `packet`.
 std::vector<std::string> RowOf(const SysErrorFields& fields, const std::string& packet) {
     return {"S:" + fields.time + "\n",
@@ -85,12 +72,15 @@ class QueryCommands : public torin_test::ServiceTest {
     // Hand-made error log and packet file in place of the writers' files.
     void UseErrorLog(const std::string& content) {
         torin_test::WriteFile("errors.biz", content);
-        if (Service()->files.biz_file.load() == nullptr) {
-            Service()->files.biz_file.store(new torin_log::CBizLogFile);
+        if (torin_log::LogServiceTestPeer::files(Service()).biz_file.load() == nullptr) {
+            torin_log::LogServiceTestPeer::files(Service()).biz_file.store(
+                new torin_log::CBizLogFile);
         }
-        ASSERT_NE(Service()->files.biz_file.load()->Open("errors.biz"), nullptr);
+        ASSERT_NE(
+            torin_log::LogServiceTestPeer::files(Service()).biz_file.load()->Open("errors.biz"),
+            nullptr);
         SetErrorLogName("2017-01-12-App-Svr-1-7.biz");
-        Service()->files.file_prefix.Set("App-Svr-1-7");
+        torin_log::LogServiceTestPeer::files(Service()).file_prefix.Set("App-Svr-1-7");
     }
     void UsePackets(const std::string& bytes) {
         ASSERT_TRUE(torin_test::MakeDirectory("log"));
@@ -98,7 +88,7 @@ class QueryCommands : public torin_test::ServiceTest {
     }
     static void SetErrorLogName(const char* name) {
         std::snprintf(torin_log::LogFileSetTestPeer::file_names(
-                          Service()->manager->files)[torin_log::kKindBiz],
+                          torin_log::LogServiceTestPeer::files(Service()))[torin_log::kKindBiz],
                       torin_log::kFileNameCapacity, "%s", name);
     }
 };
@@ -122,8 +112,8 @@ TEST_F(QueryCommands, GetLogCountBeforeStartUpAnswersZeroAndTheNamesStart) {
 }
 
 TEST_F(QueryCommands, GetLogCountCountsByTheRequestsKeys) {
-    UseErrorLog(SysErrorRecord(Record(100, 7, 2)) + SysErrorRecord(Record(100, 8, 3)) +
-                torin_test::BizErrorRecord(7, 100) + SysErrorRecord(Record(200, 7, 2)));
+    UseErrorLog(SysErrorRecord(KeyedRecord(100, 7, 2)) + SysErrorRecord(KeyedRecord(100, 8, 3)) +
+                torin_test::BizErrorRecord(7, 100) + SysErrorRecord(KeyedRecord(200, 7, 2)));
     struct Case {
         int fun, business_error, system_error, count;
     } cases[] = {
@@ -140,7 +130,8 @@ TEST_F(QueryCommands, GetLogCountCountsByTheRequestsKeys) {
 }
 
 TEST_F(QueryCommands, GetLogByIndexGivesTheCountedRecordsInFileOrder) {
-    std::vector<SysErrorFields> records = {Record(100, 1, 2), Record(200, 3, 4), Record(100, 5, 6)};
+    std::vector<SysErrorFields> records = {KeyedRecord(100, 1, 2), KeyedRecord(200, 3, 4),
+                                           KeyedRecord(100, 5, 6)};
     std::string content;
     for (const SysErrorFields& r : records) content += SysErrorRecord(r);
     UseErrorLog(content);
@@ -177,7 +168,7 @@ TEST_F(QueryCommands, ReqPackCarriesTheBytesThePacketFileHolds) {
     };
     std::string content;
     for (const Case& c : cases) {
-        SysErrorFields fields = Record(1, 2, 3);
+        SysErrorFields fields = KeyedRecord(1, 2, 3);
         fields.packet_location = c.location;
         fields.packet_length = c.length;
         content += SysErrorRecord(fields);
@@ -192,29 +183,18 @@ TEST_F(QueryCommands, ReqPackCarriesTheBytesThePacketFileHolds) {
 }
 
 TEST_F(QueryCommands, ReqPackIsEmptyWithoutAPacketFile) {
-    SysErrorFields fields = Record(1, 2, 3);
+    SysErrorFields fields = KeyedRecord(1, 2, 3);
     fields.packet_location = 1;
     fields.packet_length = 5;
     UseErrorLog(SysErrorRecord(fields));
     EXPECT_EQ(RowList(Fetch(0, 0, 0, 0).response), (Rows{RowOf(fields, "")}));
 }
 
-TEST_F(QueryCommands, WithoutAnErrorLogOrItsMutexTheAnswersHaveNoRow) {
+TEST_F(QueryCommands, WithoutAnErrorLogTheFetchHasNoRow) {
     Answer fetch = Fetch(0, 0, 0, 0);  // before start-up
     EXPECT_EQ(fetch.result, 0);
     EXPECT_EQ(FieldList(fetch.response), kRecordFields);
     EXPECT_TRUE(fetch.response.values().empty());
-
-    UseErrorLog(SysErrorRecord(Record(1, 2, 3)));
-    torin_log::CBizLogFile* biz = Service()->files.biz_file.load();
-    TORIN2::CThreadMutex* mutex = biz->mutex;
-    biz->mutex = nullptr;
-    for (const Answer& answer : {Count(0, 0, 0), Fetch(0, 0, 0, 0)}) {
-        EXPECT_EQ(answer.result, 0);
-        EXPECT_FALSE(answer.response.fields().empty());
-        EXPECT_TRUE(answer.response.values().empty());
-    }
-    biz->mutex = mutex;
 }
 
 // The closing message in UTF-8, as the operators read it.
@@ -238,7 +218,7 @@ TEST_F(QueryCommands, GetBizLogsIsClosedBeforeAndAfterStartUp) {
         "\xac\xbe\xad\xcc\xd6\xc2\xdb\xbe\xf6\xb6\xa8\xb7\xe2\xb1\xd5\xb4\xcb\xb9\xa6\xc4\xdc";
     ASSERT_EQ(message.size(), 42u);
     for (bool started : {false, true}) {
-        if (started) UseErrorLog(SysErrorRecord(Record(1, 2, 3)));
+        if (started) UseErrorLog(SysErrorRecord(KeyedRecord(1, 2, 3)));
         for (const MemoryManagementRequest& request :
              {MemoryManagementRequest{{"function_id", 4}},
               MemoryManagementRequest{{"function_id", 4}, {"fun", 1}, {"index", 0}}}) {
@@ -257,7 +237,7 @@ class QueryWrittenRecords : public torin_test::ServiceTest {
   protected:
     void SetUp() override {
         torin_test::StartQueryService();
-        ASSERT_NE(Service()->files.biz_file.load(), nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load(), nullptr);
     }
     torin_test::ScopedEnvironment no_home_{"TORIN_HOME", nullptr};
 };

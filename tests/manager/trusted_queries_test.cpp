@@ -16,6 +16,7 @@
 #include "plugin/log_service.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/query_service.h"
 #include "support/service_instance.h"
@@ -35,7 +36,7 @@ class TrustedQueries : public torin_test::ServiceTest {
     // the plug-in arguments.
     void Start(const std::string& args = "") {
         torin_test::StartQueryService(args);
-        ASSERT_NE(Service()->files.biz_file.load(), nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::files(Service()).biz_file.load(), nullptr);
     }
     std::string LogPath(const std::string& name) const { return scratch_.LogPath(name); }
     static std::string DateName(const char* extension) {
@@ -214,10 +215,12 @@ TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
     Start();
     Write("aaaaaaaa");
     ASSERT_EQ(Count(), 1);  // the queries now keep a descriptor of the file
-    torin_log::CBizLogFile* error_log = Service()->files.biz_file.load();
-    ASSERT_NE(error_log->mutex, nullptr);
+    torin_log::CBizLogFile* error_log =
+        torin_log::LogServiceTestPeer::files(Service()).biz_file.load();
 
-    error_log->mutex->Acquire();
+    // The writers' lock is held throughout: a query that took it would
+    // answer only after the release.
+    error_log->group_lock.Acquire();
     error_log->BeginRecord();  // as a writer does before its write calls
     std::atomic<bool> started{false};
     std::atomic<int> counted{-2};
@@ -233,7 +236,7 @@ TEST_F(TrustedQueries, ACountWaitsForTheRecordInProgressNotForTheLock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const int answered_under_lock = counted;
-    error_log->mutex->Release();
+    error_log->group_lock.Release();
     query.join();
     EXPECT_EQ(answered_under_lock, 1);
     EXPECT_EQ(counted, 1);

@@ -9,6 +9,7 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_ioc.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -71,26 +72,29 @@ TEST_P(HostExceptions, FailTheirCallOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, HostExceptions,
-    ::testing::Values(HostCall{"ResponseThrowsUnderTheQueryLock",
-                               [](torin_log::CLog* log) {
-                                   CountRequest request;
-                                   ThrowingResponse response;
-                                   return log->manager->HandleRequest(&request, &response);
-                               },
-                               -1},
-                      HostCall{"RequestThrows",
-                               [](torin_log::CLog* log) {
-                                   ThrowingRequest request;
-                                   torin_packets::RecordingManagementResponse response;
-                                   return log->manager->HandleRequest(&request, &response);
-                               },
-                               -1},
-                      HostCall{"ConfigurationNodeThrows",
-                               [](torin_log::CLog* log) {
-                                   ThrowingNode node;
-                                   return log->ioc->Configure("plugin", &node);
-                               },
-                               torin::kConfigureError}),
+    ::testing::Values(
+        HostCall{"ResponseThrowsUnderTheQueryLock",
+                 [](torin_log::CLog* log) {
+                     CountRequest request;
+                     ThrowingResponse response;
+                     return torin_log::LogServiceTestPeer::manager(log)->HandleRequest(&request,
+                                                                                       &response);
+                 },
+                 -1},
+        HostCall{"RequestThrows",
+                 [](torin_log::CLog* log) {
+                     ThrowingRequest request;
+                     torin_packets::RecordingManagementResponse response;
+                     return torin_log::LogServiceTestPeer::manager(log)->HandleRequest(&request,
+                                                                                       &response);
+                 },
+                 -1},
+        HostCall{"ConfigurationNodeThrows",
+                 [](torin_log::CLog* log) {
+                     ThrowingNode node;
+                     return torin_log::LogServiceTestPeer::ioc(log)->Configure("plugin", &node);
+                 },
+                 torin::kConfigureError}),
     [](const ::testing::TestParamInfo<HostCall>& info) { return std::string(info.param.name); });
 
 }  // namespace

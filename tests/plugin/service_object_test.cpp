@@ -5,6 +5,8 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_manager_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
@@ -63,9 +65,11 @@ TEST_F(ServiceWithoutSettings, WritesFromLevelOneByDateWithoutCopies) {
 }
 
 TEST(CommandTable, HoldsTheSixCommandsInIdOrder) {
-    CLogManager* manager = torin_log::GetLogServiceInstance()->manager;
+    CLogManager* manager =
+        torin_log::LogServiceTestPeer::manager(torin_log::GetLogServiceInstance());
     std::vector<std::pair<uint32_t, std::string>> table;
-    for (const auto& [id, entry] : manager->commands) table.emplace_back(id, entry.name.get());
+    for (const auto& [id, entry] : torin_log::LogManagerTestPeer::commands(manager))
+        table.emplace_back(id, entry.name.get());
     std::vector<std::pair<uint32_t, std::string>> expected = {
         {0, "GetFuncList"}, {1, "SetLevel"},   {2, "GetLogInfo"},
         {3, "GetLogCount"}, {4, "GetBizLogs"}, {5, "GetLogByIndex"}};
@@ -76,7 +80,8 @@ TEST(CommandTable, HoldsTheSixCommandsInIdOrder) {
 }
 
 TEST(CommandTable, UnknownFunctionIdsGiveMinusOneAndLeaveTheResponse) {
-    CLogManager* manager = torin_log::GetLogServiceInstance()->manager;
+    CLogManager* manager =
+        torin_log::LogServiceTestPeer::manager(torin_log::GetLogServiceInstance());
     for (int id : {6, -1, 1000, INT32_MIN}) {
         MemoryManagementRequest request{{"function_id", id}};
         RecordingManagementResponse response;
@@ -87,15 +92,15 @@ TEST(CommandTable, UnknownFunctionIdsGiveMinusOneAndLeaveTheResponse) {
 
 TEST(StartNotification, OnlyCodeOneMovesTheRunPhaseAndItStays) {
     CLog* log = torin_log::GetLogServiceInstance();
-    CLogManager* manager = log->manager;
+    CLogManager* manager = torin_log::LogServiceTestPeer::manager(log);
     EXPECT_EQ(manager->OnEvent(2, 0, 0), 1);
     EXPECT_EQ(manager->OnEvent(0, 1, 1), 1);
-    EXPECT_EQ(log->counters.run_phase.load(), 0);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log).run_phase.load(), 0);
     EXPECT_EQ(manager->OnEvent(1, 0, 0), 1);
-    EXPECT_EQ(log->counters.run_phase.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log).run_phase.load(), 1);
     EXPECT_EQ(manager->OnEvent(1, 0, 0), 1);
     EXPECT_EQ(manager->OnEvent(2, 0, 0), 1);
-    EXPECT_EQ(log->counters.run_phase.load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log).run_phase.load(), 1);
 }
 
 }  // namespace

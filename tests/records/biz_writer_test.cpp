@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/record_layout.h"
+#include "support/log_service_peer.h"
 #include "support/no_bytes_packet.h"
 #include "support/record_fields.h"
 #include "support/writer_fixture.h"
@@ -122,13 +123,13 @@ TEST_F(BizExceptionWriter, OwnFormWithUnknownLevelAbove6) {
 }
 
 TEST_F(BizExceptionWriter, EventFormInTheMainLog) {
-    log_->settings.add_biz_ex_to_log.store(true);
+    torin_log::LogServiceTestPeer::settings(log_).add_biz_ex_to_log.store(true);
     EXPECT_EQ(log_->WriteBizException(5, "Pay::Commit", 12, nullptr, 104, "reset by peer", 300), 1);
     const auto given = FieldsOf(5, "Pay::Commit", 12, nullptr, 104, "reset by peer", 300);
     EXPECT_EQ(Read(".log"), torin_test::LaidOut(torin_log::LayOutBizExceptionEvent, given));
     EXPECT_FALSE(Exists(".bizx"));
     for (int level = 0; level < 7; ++level)
-        EXPECT_EQ(log_->counters.event_counts[0][level].load(), 0);
+        EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][level].load(), 0);
 }
 
 }  // namespace

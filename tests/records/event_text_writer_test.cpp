@@ -10,6 +10,7 @@
 #include "records/record_layout.h"
 #include "records/text_format.h"
 #include "support/event_log_capture.h"
+#include "support/log_service_peer.h"
 #include "support/record_fields.h"
 #include "support/writer_fixture.h"
 
@@ -105,7 +106,7 @@ TEST_F(EventTextWriter, MissingHolderIsEmptyAndHolderWithoutTextIsNull) {
 
 TEST_F(EventTextWriter, SameRecordAsWriteEvent) {
     Define(1001, 3, "volume %s at %d%%");
-    log_->settings.seperate_err_info.store(true);
+    torin_log::LogServiceTestPeer::settings(log_).seperate_err_info.store(true);
     EXPECT_EQ(log_->WriteEvent("Init", 1001, "D:", 98), 1);
     const std::string by_values = Read(".log");
     // "%%" takes a text here, so the third holder stands where the percent
@@ -115,7 +116,7 @@ TEST_F(EventTextWriter, SameRecordAsWriteEvent) {
               1);
     EXPECT_EQ(Read(".log"), by_values + by_values);
     EXPECT_EQ(Read(".err"), by_values + by_values);
-    EXPECT_EQ(log_->counters.event_counts[0][3].load(), 2);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][3].load(), 2);
 }
 
 // Every result releases all holders; the leak checker of the sanitizer build
@@ -129,7 +130,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenWrittenDroppedUndefinedOrTooLong) {
     EXPECT_EQ(WriteTen(1002), 1);
     EXPECT_EQ(WriteTen(77), 1);
     EXPECT_EQ(WriteTen(1003), 3007);
-    EXPECT_EQ(log_->counters.event_counts[0][1].load(), 2);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][1].load(), 2);
     // Only the written event and the undefined one reach the main log.
     torin_log::EventBlockFields written = torin_test::FullEvent();
     written.level = 1;
@@ -146,7 +147,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     Define(1001, 1, "%s %s");
     ASSERT_TRUE(torin_test::MakeDirectory(scratch_.path() + "/log"));
     ASSERT_TRUE(torin_test::MakeDirectory(PathOf(".log")));
-    log_->files.first_open_pending.store(false);
+    torin_log::LogServiceTestPeer::files(log_).first_open_pending.store(false);
     EXPECT_EQ(WriteTen(1001), 0);  // the main log cannot be made ready
     EXPECT_EQ(WriteTen(77), 0);    // tried again under the same name: still not ready
 #ifdef __linux__
@@ -154,7 +155,7 @@ TEST_F(EventTextWriter, HoldersReleasedWhenTheFileIsMissingUnavailableOrShort) {
     ASSERT_EQ(symlink("/dev/full", PathOf(".log").c_str()), 0);
     EXPECT_EQ(WriteTen(77), 3001);  // opened at last, but the disk takes no bytes
 #endif
-    delete log_->files.log_file.exchange(nullptr);
+    delete torin_log::LogServiceTestPeer::files(log_).log_file.exchange(nullptr);
     EXPECT_EQ(WriteTen(1001), 3003);
     EXPECT_EQ(log_->WriteEventText("Init", 1001, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr, nullptr),

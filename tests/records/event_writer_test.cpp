@@ -4,6 +4,7 @@
 #include <string>
 
 #include "records/record_layout.h"
+#include "support/log_service_peer.h"
 #include "support/record_fields.h"
 #include "support/writer_fixture.h"
 
@@ -90,18 +91,18 @@ TEST_F(EventWriter, MissingDefinitionTextsAndLocation) {
     fields.stratage = nullptr;
     int result = 0;
     EXPECT_EQ(Read(".log"), torin_test::LayOutEvent(fields, 8096, &result, nullptr));
-    EXPECT_EQ(log_->counters.event_counts[0][4].load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][4].load(), 1);
 }
 
 TEST_F(EventWriter, ThresholdChangesTakeEffectOnTheNextRecord) {
     Define(1001, 2, "m");
-    log_->settings.default_level.store(3);
+    torin_log::LogServiceTestPeer::settings(log_).default_level.store(3);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_FALSE(Exists(".log"));
-    log_->settings.default_level.store(2);
+    torin_log::LogServiceTestPeer::settings(log_).default_level.store(2);
     EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
     EXPECT_NE(Read(".log").find("            Level       = Warning\n"), std::string::npos);
-    EXPECT_EQ(log_->counters.event_counts[0][2].load(), 1);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][2].load(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/log_service.h"
+#include "support/log_service_peer.h"
 #include "support/service_reset.h"
 
 namespace torin_log {
@@ -136,7 +137,7 @@ class ServiceFilters : public ::testing::Test {
     void SetUp() override {
         log_ = GetLogServiceInstance();
         ASSERT_NE(log_, nullptr);
-        ASSERT_NE(log_->filter_set, nullptr);
+        ASSERT_NE(torin_log::LogServiceTestPeer::filter_set(log_), nullptr);
     }
     // The service's filter set releases its filters when the service goes:
     // that happens here, while the fixture's filters still exist.
@@ -146,7 +147,7 @@ class ServiceFilters : public ::testing::Test {
         argument->sid = CopyText(sid);
         argument->fid = CopyText(fid);
         argument->mode = mode;
-        log_->filter_arguments.Append(argument);
+        torin_log::LogServiceTestPeer::filter_arguments(log_).Append(argument);
     }
     CLog* log_ = nullptr;
     std::vector<std::string> journal_;
@@ -163,7 +164,7 @@ TEST_F(ServiceFilters, RegisterFilterTakesNameAndMaskFromTheFirstMatchingArgumen
 
     EXPECT_EQ(log_->RegisterFilter(&trace, "trace"), 1);
     EXPECT_EQ(log_->RegisterFilter(&audit, "audit"), 1);
-    CFilter& set = *log_->filter_set;
+    CFilter& set = *torin_log::LogServiceTestPeer::filter_set(log_);
     EXPECT_EQ(Names(set), (std::vector<std::string>{"audit", "trace"}));
     EXPECT_EQ(Masks(set), (std::vector<uint32_t>{2, 1}));
 }
@@ -174,17 +175,19 @@ TEST_F(ServiceFilters, WhatIsNotStored) {
     EXPECT_EQ(log_->RegisterFilter(nullptr, "audit"), 0);
     EXPECT_EQ(log_->RegisterFilter(&filter, nullptr), 0);
     EXPECT_EQ(log_->AddFilter("direct", nullptr, 1), 1);
-    EXPECT_EQ(log_->filter_set->count, 0);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::filter_set(log_)->count, 0);
     EXPECT_EQ(log_->AddFilter("direct", &filter, 0x30003), 1);
-    EXPECT_EQ(Masks(*log_->filter_set), (std::vector<uint32_t>{0x30001}));
-    EXPECT_EQ(Names(*log_->filter_set), (std::vector<std::string>{"direct"}));
+    EXPECT_EQ(Masks(*torin_log::LogServiceTestPeer::filter_set(log_)),
+              (std::vector<uint32_t>{0x30001}));
+    EXPECT_EQ(Names(*torin_log::LogServiceTestPeer::filter_set(log_)),
+              (std::vector<std::string>{"direct"}));
 
     // Without a filter set nothing can be stored.
-    CFilter* set = log_->filter_set;
-    log_->filter_set = nullptr;
+    CFilter* set = torin_log::LogServiceTestPeer::filter_set(log_);
+    torin_log::LogServiceTestPeer::filter_set(log_) = nullptr;
     EXPECT_EQ(log_->AddFilter("direct", &filter, 1), 0);
     EXPECT_EQ(log_->RegisterFilter(&filter, "audit"), 0);
-    log_->filter_set = set;
+    torin_log::LogServiceTestPeer::filter_set(log_) = set;
     EXPECT_TRUE(journal_.empty());
 }
 

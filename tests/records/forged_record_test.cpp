@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "manager/error_log_records.h"
-#include "manager/error_log_window.h"
+#include "query/error_log_window.h"
+#include "query/record_bounds.h"
+#include "support/log_service_peer.h"
 #include "support/writer_fixture.h"
 
 namespace {
@@ -62,7 +63,7 @@ class ForgedRecord : public WriterTest {};
 
 TEST_F(ForgedRecord, EveryMainLogWriterGivesOneRecordPerWrite) {
     Define(3001, 1, "%s paid");
-    log_->settings.add_biz_ex_to_log.store(true);
+    torin_log::LogServiceTestPeer::settings(log_).add_biz_ex_to_log.store(true);
     struct Write {
         const char* writer;
         std::function<int()> write;

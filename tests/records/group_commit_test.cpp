@@ -16,6 +16,7 @@
 #include "files/log_file.h"
 #include "records/laid_out_record.h"
 #include "support/file_size_limit.h"
+#include "support/log_service_peer.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
 
@@ -157,7 +158,7 @@ TEST_F(GroupCommitFile, ABatchOfEventsGetsEachRecordsOwnResult) {
     torin_log::CLog* log = torin_test::StartReliabilityService();
     ASSERT_NE(log, nullptr);
     ASSERT_EQ(torin_test::WriteRecord(log, torin_test::RecordKind::kEvent, "0:0"), 1);
-    torin_log::CBaseLogFile& main_log = *log->files.log_file.load();
+    torin_log::CBaseLogFile& main_log = *torin_log::LogServiceTestPeer::files(log).log_file.load();
     const std::string path = main_log.GetPath();
     const size_t before = ReadFile(path).size();
 
@@ -176,7 +177,8 @@ TEST_F(GroupCommitFile, ABatchOfEventsGetsEachRecordsOwnResult) {
         torin_test::FileSizeLimit limit(before + 150);
         ASSERT_TRUE(limit.active());
         torin_log::GroupLock::Holder hold(main_log.group_lock);
-        torin_log::WriteBatch(log->files, log->settings, records, 3);
+        torin_log::WriteBatch(torin_log::LogServiceTestPeer::files(log),
+                              torin_log::LogServiceTestPeer::settings(log), records, 3);
     }
     EXPECT_EQ(records[0]->result(), 1);
     EXPECT_EQ(records[1]->result(), 3001);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/level_names.h"
+#include "format/level_names.h"
 
 namespace torin_log {
 namespace {

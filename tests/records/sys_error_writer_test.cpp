@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/record_layout.h"
+#include "support/log_service_peer.h"
 #include "support/no_bytes_packet.h"
 #include "support/record_fields.h"
 #include "support/writer_fixture.h"
@@ -117,7 +118,7 @@ class ErrorWritersBeforeStartUp : public torin_test::ServiceTest {};
 TEST_F(ErrorWritersBeforeStartUp, ReturnNothingAndTouchNothing) {
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->files.biz_file.load(), nullptr);
+    ASSERT_EQ(torin_log::LogServiceTestPeer::files(log).biz_file.load(), nullptr);
     MemoryRequestPacket packet("REQUEST", 1);
     BizErrorInfo info{};
     EXPECT_EQ(log->WriteSysErrorData("abc", 3, 1, "L", 2, "e", 3, "s"), 0);

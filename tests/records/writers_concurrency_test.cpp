@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/log_service_peer.h"
 #include "support/writer_fixture.h"
 #include "torin_packets/packets.h"
 
@@ -126,7 +127,7 @@ LogTextArg* Holder(const std::string& text) {
 TEST_F(WriterTest, SixteenThreadsWritingAllKinds) {
     Define(1001, 3, "event %d:%d", "Load", "IO", "None", "Wait");
     Define(1002, 2, "text %s:%s", "Load", "IO", "None", "Wait");
-    log_->settings.seperate_err_info.store(true);
+    torin_log::LogServiceTestPeer::settings(log_).seperate_err_info.store(true);
     std::atomic<int> failures{0};
 
     std::vector<std::thread> threads;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -200,7 +201,8 @@ TEST_F(ReliabilityFork, ForksBesideNameChangesGoThrough) {
     }
     threads.emplace_back([&] {
         for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-            log->settings.app_name.Set(i % 2 == 0 ? "App-Svr-1-7" : "App-Other-1-7");
+            torin_log::LogServiceTestPeer::settings(log).app_name.Set(i % 2 == 0 ? "App-Svr-1-7"
+                                                                                 : "App-Other-1-7");
         }
     });
     // A fork that never returns cannot be waited for by the test itself.

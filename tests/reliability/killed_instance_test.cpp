@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/kill_rounds.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_load.h"
 #include "support/reliability_records.h"
@@ -40,7 +41,7 @@ TEST_P(ReliabilityKilledInstance, ItsCutRecordNeverSwallowsOurs) {
     ASSERT_NE(log, nullptr);
     // The error log is open: the other instance appends to the same file.
     ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, "1:0"), 1);
-    const std::string path = log->files.biz_file.load()->GetPath();
+    const std::string path = torin_log::LogServiceTestPeer::files(log).biz_file.load()->GetPath();
 
     std::set<std::string> reported[torin_test::kRecordKindCount];
     reported[static_cast<int>(RecordKind::kSysError)].insert("1:0");

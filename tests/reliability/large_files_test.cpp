@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -68,7 +69,7 @@ class ReliabilityLargeFiles : public torin_test::ServiceTest {
     // The file object of `kind` continues the file as it is now on disk, as
     // after a restart.
     void Reopen(int kind) {
-        torin_log::CLogFile* file = log_->files.FileOfKind(kind);
+        torin_log::CLogFile* file = torin_log::LogServiceTestPeer::files(log_).FileOfKind(kind);
         std::string path = file->GetPath();
         file->Close();
         ASSERT_NE(file->Open(path.c_str()), nullptr);
@@ -154,7 +155,7 @@ TEST_F(ReliabilityLargeFiles, APiecePastFourGiBIsFullAndRollsOver) {
     GrowSparse(piece0, kFourGiB + 10, true);
     // Pieces of 4095 megabytes, two of them.
     Start("max_file_size=\"4095\" total_file_size=\"8190\"");
-    ASSERT_EQ(log_->settings.piece_count.load(), 2u);
+    ASSERT_EQ(torin_log::LogServiceTestPeer::settings(log_).piece_count.load(), 2u);
     // The resumed piece takes one record (a closed file is never full),
     // then the next record goes to a new piece.
     ASSERT_EQ(torin_test::WriteRecord(log_, RecordKind::kEvent, "0:0"), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/log_file_set_peer.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_load.h"
 #include "torin_packets/packets.h"
@@ -96,7 +97,8 @@ TEST_F(ReliabilityLoad, PieceModeRollsOverAndDeletesDuringTheLoad) {
         const std::string extension = kExtensions[kind];
         SCOPED_TRACE(extension);
         // Far more pieces were made than are kept, so old ones were deleted.
-        const uint32_t newest = torin_log::LogFileSetTestPeer::sequence(log_->files)[kind];
+        const uint32_t newest = torin_log::LogFileSetTestPeer::sequence(
+            torin_log::LogServiceTestPeer::files(log_))[kind];
         rollovers += static_cast<int>(newest);
         EXPECT_GT(newest, kPieces);
         ASSERT_GE(newest, kPieces);
@@ -156,8 +158,12 @@ TEST_F(ReliabilityLoad, AFetchNeverGivesThePacketOfAnotherPiece) {
                   1);
     }
     // The packet file has moved to its second piece, the error log has not.
-    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[torin_log::kKindBin], 1u);
-    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(log_->files)[torin_log::kKindBiz], 0u);
+    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(
+                  torin_log::LogServiceTestPeer::files(log_))[torin_log::kKindBin],
+              1u);
+    ASSERT_EQ(torin_log::LogFileSetTestPeer::sequence(
+                  torin_log::LogServiceTestPeer::files(log_))[torin_log::kKindBiz],
+              0u);
 
     MemoryManagementRequest request{{"function_id", 5}, {"fun", 7}, {"index", 0}};
     torin_test::Answer answer = torin_test::Manage(request);

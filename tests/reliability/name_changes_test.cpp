@@ -16,6 +16,7 @@
 
 #include "plugin/log_ioc.h"
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -76,7 +77,8 @@ TEST_F(ReliabilityNameChanges, ResidentSizeStaysFlatWhileWritersRun) {
     long start = 0, largest = 0;
     int refused = 0;
     for (int change = 0; change < changes; ++change) {
-        if (log->ioc->Configure("pub", sections[change % 2]) != 1) ++refused;
+        if (torin_log::LogServiceTestPeer::ioc(log)->Configure("pub", sections[change % 2]) != 1)
+            ++refused;
         if (change == warm_up) start = largest = ResidentBytes();
         if (change > warm_up && change % 50000 == 0) largest = std::max(largest, ResidentBytes());
     }
@@ -108,10 +110,11 @@ TEST_F(ReliabilityNameChanges, PacketsStayFetchableAfterTheNameChanges) {
     torin_log::CLog* log = torin_test::StartReliabilityService();
     ASSERT_NE(log, nullptr);
     ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, "1:1"), 1);
-    ASSERT_EQ(log->ioc->Configure("pub", torin_test::ParseSection(
-                                             "<pub><AppInfo AppName=\"Gateway\" SvrName=\"Svr\" "
-                                             "AppID=\"1\" SvrID=\"7\"/></pub>")),
-              1);
+    ASSERT_EQ(
+        torin_log::LogServiceTestPeer::ioc(log)->Configure(
+            "pub", torin_test::ParseSection("<pub><AppInfo AppName=\"Gateway\" SvrName=\"Svr\" "
+                                            "AppID=\"1\" SvrID=\"7\"/></pub>")),
+        1);
     ASSERT_EQ(torin_test::WriteRecord(log, RecordKind::kSysError, "1:3"), 1);
     for (int index = 0; index < 2; ++index) {
         const torin_test::Answer answer =

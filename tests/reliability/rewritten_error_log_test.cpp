@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -37,7 +38,7 @@ TEST_P(ReliabilityRewrittenErrorLog, CountsFollowTheRewrite) {
 
     // Someone else turns "Error no. = 1" into "= 5" in ten records in the
     // middle, byte for byte, in the same file.
-    const std::string path = log->files.biz_file.load()->GetPath();
+    const std::string path = torin_log::LogServiceTestPeer::files(log).biz_file.load()->GetPath();
     std::string content = torin_test::ReadFile(path);
     const std::string from = "Error no.       = 1\n";
     const std::string to = "Error no.       = 5\n";

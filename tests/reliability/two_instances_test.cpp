@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 #include "support/reliability_records.h"
 #include "support/test_environment.h"
@@ -78,8 +79,8 @@ void FetchAndCheck(int index, InstanceTally* tally) {
     const char started = 1;
     if (write(started_fd, &started, 1) != 1) _exit(5);
     if (piece_mode) {  // small pieces, so both instances roll over meanwhile
-        log->settings.piece_count.store(6);
-        log->settings.max_file_size.store(64 * 1024);
+        torin_log::LogServiceTestPeer::settings(log).piece_count.store(6);
+        torin_log::LogServiceTestPeer::settings(log).max_file_size.store(64 * 1024);
     }
     InstanceTally tally;
     std::atomic<int> written{0}, not_written{0}, writers_left{kWritersPerInstance};

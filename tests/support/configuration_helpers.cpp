@@ -7,6 +7,7 @@
 
 #include "plugin/log_ioc.h"
 #include "plugin/log_service.h"
+#include "support/log_service_peer.h"
 #include "torin_config/documents.h"
 
 namespace torin_test {
@@ -36,7 +37,8 @@ ConfigNode* ParseSection(const std::string& xml) {
 int ConfigureSection(const char* section, const std::string& xml) {
     ConfigNode* root = ParseSection(xml);
     if (root == nullptr) return 0;
-    return torin_log::GetLogServiceInstance()->ioc->Configure(section, root);
+    return torin_log::LogServiceTestPeer::ioc(torin_log::GetLogServiceInstance())
+        ->Configure(section, root);
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {

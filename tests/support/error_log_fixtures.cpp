@@ -2,7 +2,23 @@
 
 #include <cstdio>
 
+#include "platform/file_system.h"
+#include "support/test_environment.h"
+
 namespace torin_test {
+
+SysErrorFields KeyedRecord(int32_t function_id, int32_t err_no, int32_t sys_err_no) {
+    SysErrorFields fields;
+    fields.function_id = function_id;
+    fields.err_no = err_no;
+    fields.sys_err_no = sys_err_no;
+    fields.err_info = "error " + std::to_string(err_no);
+    fields.sys_err_info = "system " + std::to_string(sys_err_no);
+    fields.location = "at " + std::to_string(function_id);
+    fields.file_name =
+        WorkingDirectory() + torin_log::platform::kLogDirectory + "2017-01-12-App-Svr-1-7.bin";
+    return fields;
+}
 
 std::string SysErrorRecord(const SysErrorFields& f) {
     return f.time + "\n" +                                                       //

@@ -23,6 +23,10 @@ struct SysErrorFields {
     int32_t packet_length = 0;
 };
 
+// Fields with the keys, texts made from them, and the packet file by the
+// path the service writes it to in the working directory's log directory.
+SysErrorFields KeyedRecord(int32_t function_id, int32_t err_no, int32_t sys_err_no);
+
 // The time-stamp line and the nine labelled lines of a system error record.
 std::string SysErrorRecord(const SysErrorFields& fields);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/log_service_peer.h"
 #include "torin/ioc.h"
 #include "torin_config/documents.h"
 
@@ -89,7 +90,8 @@ torin_log::CLog* StartServiceAsHost(const HostStart& start, std::string* error) 
     if (!Configure(ioc, "plugin", plugin, error) || !Configure(ioc, "pub", pub, error)) {
         return nullptr;
     }
-    if (log->files.log_file.load() == nullptr || !log->catalogue.ready()) {
+    if (torin_log::LogServiceTestPeer::files(log).log_file.load() == nullptr ||
+        !torin_log::LogServiceTestPeer::catalogue(log).ready()) {
         if (error != nullptr) *error = "the service did not start";
         return nullptr;
     }

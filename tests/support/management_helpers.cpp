@@ -4,18 +4,20 @@
 
 #include "manager/log_manager.h"
 #include "plugin/log_service.h"
+#include "support/log_service_peer.h"
 
 namespace torin_test {
 
 Answer Manage(const torin_packets::MemoryManagementRequest& request) {
     Answer answer;
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    if (log == nullptr || log->manager == nullptr) {
+    if (log == nullptr || torin_log::LogServiceTestPeer::manager(log) == nullptr) {
         ADD_FAILURE() << "no management object";
         return answer;
     }
     torin_packets::MemoryManagementRequest copy = request;
-    answer.result = log->manager->HandleRequest(&copy, &answer.response);
+    answer.result =
+        torin_log::LogServiceTestPeer::manager(log)->HandleRequest(&copy, &answer.response);
     return answer;
 }
 

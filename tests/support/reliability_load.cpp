@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "support/log_service_peer.h"
 #include "support/management_helpers.h"
 
 namespace torin_test {
@@ -29,8 +30,8 @@ void ReliabilityLoad::Start(bool piece_mode, uint32_t piece_count, uint32_t max_
     log_ = StartReliabilityService(piece_mode ? "total_file_size=\"50\"" : "");
     ASSERT_NE(log_, nullptr);
     if (piece_mode) {
-        log_->settings.piece_count.store(piece_count);
-        log_->settings.max_file_size.store(max_file_size);
+        torin_log::LogServiceTestPeer::settings(log_).piece_count.store(piece_count);
+        torin_log::LogServiceTestPeer::settings(log_).max_file_size.store(max_file_size);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "support/configuration_helpers.h"
+#include "support/log_service_peer.h"
 #include "support/test_environment.h"
 #include "torin_packets/packets.h"
 
@@ -104,8 +105,8 @@ torin_log::CLog* StartReliabilityService(const std::string& extra_args) {
         return nullptr;
     }
     torin_log::CLog* log = torin_log::GetLogServiceInstance();
-    if (log == nullptr || log->files.log_file.load() == nullptr ||
-        log->catalogue.definitions().size() != 2) {
+    if (log == nullptr || torin_log::LogServiceTestPeer::files(log).log_file.load() == nullptr ||
+        torin_log::LogServiceTestPeer::catalogue(log).definitions().size() != 2) {
         return nullptr;
     }
     return log;

@@ -1,5 +1,7 @@
 #include "support/write_routing.h"
 
+#include "support/log_service_peer.h"
+
 #ifdef __linux__
 #include <unistd.h>
 #endif
@@ -50,7 +52,7 @@ int WriteRouting::Write(const RouteCase& c) {
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
         }
         case Writer::kBizExceptionToLog:
-            log_->settings.add_biz_ex_to_log.store(true);
+            torin_log::LogServiceTestPeer::settings(log_).add_biz_ex_to_log.store(true);
             [[fallthrough]];
         case Writer::kBizException:
             return log_->WriteBizException(c.level, "Pay::Commit", 12, "refused", 104,
@@ -64,20 +66,21 @@ void WriteRouting::CheckRoute(const RouteCase& c) {
     const std::string long_text(9000, 'd');
     Define(1001, c.level, "volume %s at %d%%",
            c.condition == Condition::kHeadTooLong ? long_text.c_str() : "Disk full");
-    log_->settings.default_level.store(c.default_level);
-    log_->settings.bizlog_level.store(c.bizlog_level);
-    log_->settings.seperate_err_info.store(c.seperate_err_info);
-    log_->counters.run_phase.store(c.run_phase);
+    torin_log::LogServiceTestPeer::settings(log_).default_level.store(c.default_level);
+    torin_log::LogServiceTestPeer::settings(log_).bizlog_level.store(c.bizlog_level);
+    torin_log::LogServiceTestPeer::settings(log_).seperate_err_info.store(c.seperate_err_info);
+    torin_log::LogServiceTestPeer::counters(log_).run_phase.store(c.run_phase);
     switch (c.condition) {
         case Condition::kNormal:
         case Condition::kHeadTooLong:
             break;
         case Condition::kNoLogFile:
-            delete log_->files.log_file.exchange(nullptr);
-            delete log_->files.bizx_file.exchange(nullptr);
+            delete torin_log::LogServiceTestPeer::files(log_).log_file.exchange(nullptr);
+            delete torin_log::LogServiceTestPeer::files(log_).bizx_file.exchange(nullptr);
             break;
         case Condition::kLogUnavailable:
-            log_->files.first_open_pending.store(false);  // else the process would end
+            torin_log::LogServiceTestPeer::files(log_).first_open_pending.store(
+                false);  // else the process would end
             MakeUnopenable(".log");
             MakeUnopenable(".bizx");
             break;
@@ -128,7 +131,9 @@ void WriteRouting::CheckRoute(const RouteCase& c) {
         for (int column = 0; column < 7; ++column) {
             const int level_column = c.level >= 0 && c.level <= 6 ? c.level : 6;
             int expected = c.counted && row == c.run_phase && column == level_column ? 1 : 0;
-            EXPECT_EQ(log_->counters.event_counts[row][column].load(), expected)
+            EXPECT_EQ(
+                torin_log::LogServiceTestPeer::counters(log_).event_counts[row][column].load(),
+                expected)
                 << row << "," << column;
         }
     }

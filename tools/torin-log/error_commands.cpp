@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,12 @@
 #include <thread>
 
 #include "diagnostics.h"
+#include "format/record_kinds.h"
 #include "log_sources.h"
-#include "manager/error_log_reader.h"
-#include "manager/record_walk.h"
 #include "progress.h"
-#include "record_kinds.h"
+#include "query/error_log_reader.h"
+#include "query/record_walk.h"
+#include "query/walk_in_parts.h"
 #include "record_output.h"
 
 namespace torin_log_tool {
@@ -26,25 +28,29 @@ namespace {
 
 using torin_log::WalkedRecord;
 
-bool KeyMatches(int32_t key, int32_t value) {
-    return key == 0 || key == value;
-}
-
-// A part of an error log: the records that begin in [from, until). Every
-// part but the first begins at a line start, where its walk looks for its
-// first record.
-struct FilePart {
-    uint64_t from = 0;
-    uint64_t until = UINT64_MAX;
-};
-
 // Walks one error log, or a part of it: counts the matching system error
 // records, keeps where they begin, and reports what is no error record.
-class ErrorLogScan : public torin_log::RecordVisitor {
+class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::PartVisitor {
   public:
     ErrorLogScan(const LogFileEntry& file, const ErrorQuery& query, Diagnostics& diagnostics,
-                 FilePart part, std::vector<uint64_t>* matches)
-        : file_(file), query_(query), diagnostics_(diagnostics), part_(part), matches_(matches) {}
+                 std::vector<uint64_t>* matches)
+        : file_(file), query_(query), diagnostics_(diagnostics), matches_(matches) {}
+
+    // The records that begin in [from, until), through the record walk.
+    torin_log::PartEnd Walk(const torin_log::platform::ReadOnlyFile& file, char* buffer,
+                            uint64_t from, uint64_t until, uint64_t to) override {
+        from_ = from;
+        until_ = until;
+        uint64_t end = 0;
+        const torin_log::WalkResult result =
+            torin_log::WalkRecords(file, to, from, *this, &end, buffer);
+        read_ = result != torin_log::WalkResult::kReadError &&
+                result != torin_log::WalkResult::kNoMemory;
+        if (!read_) diagnostics_.Error(file_.path + ": cannot be read");
+        // The walk stops at the part's end; only a file that cannot be read
+        // ends the count there.
+        return read_ ? torin_log::PartEnd::kWhole : torin_log::PartEnd::kStopped;
+    }
 
     // Progress from this walk: `done_before` bytes before the file, and each
     // byte of the walk stands for `scale` bytes (one part of `scale`).
@@ -56,56 +62,63 @@ class ErrorLogScan : public torin_log::RecordVisitor {
 
     bool Visit(const WalkedRecord& walked) override {
         const torin_log::RecordText& record = *walked.record;
-        if (record.start >= part_.until) return false;
+        if (record.start >= until_) return false;
         if (++visited_ % 4096 == 0 && progress_ != nullptr) {
-            progress_->Update(done_before_ + (record.start - part_.from) * scale_);
+            progress_->Update(done_before_ + (record.start - from_) * scale_);
         }
         // Business error records are told apart by their first line alone,
-        // before the label search of a system error record.
+        // before the label search of a system error record; a system error
+        // record counts by the format's one rule (ParseSummaryText).
         torin_log::SummaryRecord summary;
         if (walked.written_sys_error != nullptr) {
             summary = *walked.written_sys_error;
-        } else if (walked.end != 0 && IsWholeBizError(record.text, record.length)) {
+        } else if (walked.end != 0 && torin_log::IsWholeBizError(record.text, record.length)) {
             return true;
         }
         if (walked.written_sys_error != nullptr ||
-            (walked.end != 0 && ReadWholeSysError(record.text, record.length, &summary))) {
-            if (KeyMatches(query_.function_id, summary.function_no) &&
-                KeyMatches(query_.err_no, summary.err_no) &&
-                KeyMatches(query_.sys_err_no, summary.sys_err_no)) {
+            torin_log::ParseSummaryText(record.text, record.length, &summary)) {
+            if (query_.keys.Matches(summary)) {
                 ++count_;
                 if (matches_ != nullptr) matches_->push_back(record.start);
             }
             return true;
         }
+        // A record of another kind is reported, and the walk goes on, as
+        // the management commands' does: what follows is counted alike.
         ClassifiedRecord classified;
         ClassifyRecord(record.text, record.length, &classified);
-        if (visited_ == 1 && part_.from == 0 && classified.kind != RecordKind::kDamaged) {
-            diagnostics_.Error(file_.path + ": not an error log (it holds " +
-                               RecordKindName(classified.kind) + " records)");
-            return false;
+        // A business error record with lines after its last one.
+        if (walked.end != 0 && classified.kind == RecordKind::kBizError) return true;
+        std::string what = "neither a system nor a business error record";
+        if (walked.end == 0) {
+            what = "longer than any record the service writes";
+        } else if (classified.kind != RecordKind::kDamaged) {
+            const std::string kind = RecordKindName(classified.kind);
+            what = std::string(kind[0] == 'e' || kind[0] == 'u' ? "an " : "a ") + kind +
+                   " record, not an error record";
         }
-        diagnostics_.Damaged(file_.path, record.start,
-                             walked.end == 0 ? "longer than any record the service writes"
-                                             : "neither a system nor a business error record");
+        diagnostics_.Damaged(file_.path, record.start, what);
         return true;
     }
 
     void Unrecognised(uint64_t from, uint64_t to) override {
         // Before a later part's first record lies the end of the record
         // before it.
-        if (part_.from != 0) return;
+        if (from_ != 0) return;
         ReportBeforeFirstRecord(file_, from, to, diagnostics_);
     }
 
     uint64_t count() const { return count_; }
+    bool read() const { return read_; }
 
   private:
     const LogFileEntry& file_;
     const ErrorQuery& query_;
     Diagnostics& diagnostics_;
-    FilePart part_;
     std::vector<uint64_t>* matches_;
+    uint64_t from_ = 0;
+    uint64_t until_ = UINT64_MAX;
+    bool read_ = true;
     Progress* progress_ = nullptr;
     uint64_t done_before_ = 0;
     uint64_t scale_ = 1;
@@ -113,7 +126,9 @@ class ErrorLogScan : public torin_log::RecordVisitor {
     uint64_t count_ = 0;
 };
 
-// Scans one file; false when it could not be read.
+// Scans one file, a large one in parts on threads of their own as the
+// service walks its error log; what the parts report comes out in file
+// order. False when the file could not be read.
 bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& query,
               Diagnostics& diagnostics, Progress& progress, uint64_t done_before, uint64_t* count,
               std::vector<uint64_t>* matches) {
@@ -121,79 +136,35 @@ bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& 
         diagnostics.Error(file.path + ": cannot be opened");
         return false;
     }
-    ErrorLogScan scan(file, query, diagnostics, FilePart{}, matches);
-    scan.ShowProgress(&progress, done_before, 1);
-    bool read = WalkLogFile(file, log, 0, scan, diagnostics);
-    *count += scan.count();
-    return read;
-}
-
-// Where the line after `offset` begins (a part's start), or the file's size.
-uint64_t NextLineStart(const ReadOnlyLogFile& log, uint64_t offset) {
-    char block[64 * 1024];
-    while (offset < log.size()) {
-        size_t got = log.file().ReadAt(offset, block, sizeof(block));
-        if (got == 0) break;
-        const void* feed = std::memchr(block, '\n', got);
-        if (feed != nullptr)
-            return offset + static_cast<uint64_t>(static_cast<const char*>(feed) - block) + 1;
-        offset += got;
-    }
-    return log.size();
-}
-
-// Counts a large file in parts on several threads, each part through its own
-// stream; what they report comes out in file order.
-bool CountInParts(const LogFileEntry& file, const ErrorQuery& query, Diagnostics& diagnostics,
-                  Progress& progress, uint64_t done_before, size_t part_count, uint64_t* count) {
-    std::vector<ReadOnlyLogFile> logs(part_count);
-    std::vector<FilePart> parts(part_count);
-    for (size_t i = 0; i < part_count; ++i) {
-        if (!logs[i].Open(file.path)) {
-            diagnostics.Error(file.path + ": cannot be opened");
-            return false;
-        }
-        if (i > 0) {
-            parts[i].from = NextLineStart(logs[i], logs[i].size() * i / part_count);
-            parts[i - 1].until = parts[i].from;
-        }
-    }
-    std::vector<Diagnostics> part_diagnostics(part_count, Diagnostics(true));
+    const unsigned parts = torin_log::WalkPartsHere(log.size());
+    std::vector<Diagnostics> part_diagnostics(parts, Diagnostics(true));
+    std::vector<std::vector<uint64_t>> part_matches(parts);
     std::vector<std::unique_ptr<ErrorLogScan>> scans;
-    for (size_t i = 0; i < part_count; ++i) {
-        scans.push_back(
-            std::make_unique<ErrorLogScan>(file, query, part_diagnostics[i], parts[i], nullptr));
+    std::vector<torin_log::PartVisitor*> visitors;
+    for (unsigned k = 0; k < parts; ++k) {
+        scans.push_back(std::make_unique<ErrorLogScan>(
+            file, query, part_diagnostics[k], matches != nullptr ? &part_matches[k] : nullptr));
+        visitors.push_back(scans.back().get());
     }
-    scans[0]->ShowProgress(&progress, done_before, part_count);
-    std::vector<char> read(part_count, 0);
-    std::vector<std::thread> threads;
-    auto walk_part = [&](size_t i) {
-        read[i] = WalkLogFile(file, logs[i], parts[i].from, *scans[i], part_diagnostics[i]);
-    };
-    for (size_t i = 1; i < part_count; ++i) {
-        try {
-            threads.emplace_back(walk_part, i);
-        } catch (const std::system_error&) {
-            walk_part(i);  // no thread to be had: this part here
-        }
+    scans[0]->ShowProgress(&progress, done_before, parts);
+    const torin_log::WindowBuffer buffer = torin_log::NewWindowBuffer();
+    const torin_log::PartsWalked walked =
+        torin_log::WalkInParts(log.file(), buffer.get(), 0, log.size(), visitors);
+    if (!walked.started) {
+        diagnostics.Error(file.path + ": cannot be read");
+        return false;
     }
-    read[0] = WalkLogFile(file, logs[0], 0, *scans[0], part_diagnostics[0]);
-    for (std::thread& thread : threads) thread.join();
     bool all_read = true;
-    for (size_t i = 0; i < part_count; ++i) {
-        part_diagnostics[i].ReplayInto(diagnostics);
-        *count += scans[i]->count();
-        all_read = all_read && read[i] != 0;
+    for (size_t k = 0; k < walked.ends.size(); ++k) {
+        part_diagnostics[k].ReplayInto(diagnostics);
+        *count += scans[k]->count();
+        if (matches != nullptr) {
+            matches->insert(matches->end(), part_matches[k].begin(), part_matches[k].end());
+        }
+        all_read = all_read && scans[k]->read();
+        if (walked.ends[k] == torin_log::PartEnd::kStopped) break;
     }
     return all_read;
-}
-
-// Files from this size on are counted in parts on several threads.
-constexpr uint64_t kPartedCountSize = uint64_t{64} << 20;
-
-size_t CountThreads() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<size_t>(cores, 1, 4);
 }
 
 std::vector<LogFileEntry> ErrorLogs(const ErrorQuery& query, Diagnostics& diagnostics) {
@@ -246,14 +217,9 @@ int RunCount(const ErrorQuery& query) {
     std::vector<LogFileEntry> files = ErrorLogs(query, diagnostics);
     Progress progress(TotalSize(files));
     uint64_t count = 0, done = 0;
-    const size_t threads = CountThreads();
     for (const LogFileEntry& file : files) {
-        if (file.size >= kPartedCountSize && threads > 1) {
-            CountInParts(file, query, diagnostics, progress, done, threads, &count);
-        } else {
-            ReadOnlyLogFile log;
-            ScanFile(file, log, query, diagnostics, progress, done, &count, nullptr);
-        }
+        ReadOnlyLogFile log;
+        ScanFile(file, log, query, diagnostics, progress, done, &count, nullptr);
         done += file.size;
     }
     ClearProgressLine();

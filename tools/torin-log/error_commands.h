@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "query/error_keys.h"
+
 namespace torin_log_tool {
 
 struct ErrorQuery {
-    // 0 matches every record, as in the management commands.
-    int32_t function_id = 0;  // "Function ID"
-    int32_t err_no = 0;       // "Error no." (the answer's "BizErrno")
-    int32_t sys_err_no = 0;   // "System errno"
+    torin_log::ErrorKeys keys;  // as the management commands take them
     std::vector<std::string> operands;
     bool json = false;
     bool raw = false;        // text output byte for byte (see VisibleText)

@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "diagnostics.h"
+#include "format/level_names.h"
+#include "format/record_kinds.h"
 #include "log_sources.h"
-#include "manager/record_walk.h"
 #include "progress.h"
-#include "record_kinds.h"
+#include "query/record_walk.h"
 #include "record_output.h"
-#include "records/level_names.h"
 
 namespace torin_log_tool {
 

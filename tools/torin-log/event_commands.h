@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/event_log_records.h"
+#include "format/event_log_records.h"
 
 namespace torin_log_tool {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "record_kinds.h"
+#include "format/record_kinds.h"
 #include "record_output.h"
 
 namespace torin_log_tool {

@@ -9,8 +9,8 @@
 
 #include "diagnostics.h"
 #include "log_sources.h"
-#include "manager/error_log_reader.h"
-#include "manager/record_walk.h"
+#include "query/error_log_reader.h"
+#include "query/record_walk.h"
 
 namespace torin_log_tool {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "files/file_name.h"
+#include "platform/characters.h"
 
 namespace torin_log_tool {
 
@@ -16,10 +17,6 @@ namespace {
 bool EndsWith(const std::string& text, const char* end) {
     size_t length = std::strlen(end);
     return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -34,10 +31,10 @@ int KindOfName(const std::string& name) {
 bool WrittenBefore(const std::string& left, const std::string& right) {
     size_t i = 0, j = 0;
     while (i < left.size() && j < right.size()) {
-        if (IsDigit(left[i]) && IsDigit(right[j])) {
+        if (torin_log::IsDigit(left[i]) && torin_log::IsDigit(right[j])) {
             size_t i_end = i, j_end = j;
-            while (i_end < left.size() && IsDigit(left[i_end])) ++i_end;
-            while (j_end < right.size() && IsDigit(right[j_end])) ++j_end;
+            while (i_end < left.size() && torin_log::IsDigit(left[i_end])) ++i_end;
+            while (j_end < right.size() && torin_log::IsDigit(right[j_end])) ++j_end;
             // Without leading zeros the longer run is the larger number.
             size_t i_first = i, j_first = j;
             while (i_first + 1 < i_end && left[i_first] == '0') ++i_first;

@@ -11,13 +11,20 @@
 
 #include "diagnostics.h"
 #include "files/log_file.h"
-#include "manager/error_log_snapshot.h"
-#include "manager/record_walk.h"
+#include "format/record_kinds.h"
 #include "platform/read_file.h"
 #include "progress.h"
-#include "record_kinds.h"
+#include "query/error_log_snapshot.h"
+#include "query/record_walk.h"
 
 namespace torin_log_tool {
+
+// The record kinds of the format, as the commands name them.
+using torin_log::ClassifiedRecord;
+using torin_log::ClassifyRecord;
+using torin_log::kRecordKindCount;
+using torin_log::RecordKind;
+using torin_log::RecordKindName;
 
 // The file kind of a name by its extension; -1 for a name of no kind.
 int KindOfName(const std::string& name);

@@ -85,7 +85,7 @@ nlohmann::ordered_json SysErrorJson(const torin_log::DetailRecord& record) {
                                   {"SysErrno", record.sys_err_no},
                                   {"SysErrinfo", ShownText(record.sys_err_info)},
                                   {"Location", ShownText(record.location_text)},
-                                  {"FunctionID", record.function_no}};
+                                  {"FunctionID", record.function_id}};
 }
 
 std::string SysErrorText(const torin_log::DetailRecord& record) {
@@ -96,7 +96,7 @@ std::string SysErrorText(const torin_log::DetailRecord& record) {
         << "SysErrno:   " << record.sys_err_no << "\n"
         << "SysErrinfo: " << ShownText(record.sys_err_info) << "\n"
         << "Location:   " << ShownText(record.location_text) << "\n"
-        << "FunctionID: " << record.function_no << "\n";
+        << "FunctionID: " << record.function_id << "\n";
     return out.str();
 }
 

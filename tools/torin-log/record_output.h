@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "manager/error_log_records.h"
-#include "manager/event_log_records.h"
-#include "record_kinds.h"
+#include "format/event_log_records.h"
+#include "format/record_kinds.h"
+#include "query/record_bounds.h"
 
 namespace torin_log_tool {
 

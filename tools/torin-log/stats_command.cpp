@@ -6,11 +6,11 @@
 
 #include "diagnostics.h"
 #include "files/file_name.h"
-#include "manager/record_walk.h"
+#include "format/level_names.h"
+#include "format/record_kinds.h"
 #include "progress.h"
-#include "record_kinds.h"
+#include "query/record_walk.h"
 #include "record_output.h"
-#include "records/level_names.h"
 #include "retention_estimate.h"
 #include "visible_text.h"
 
@@ -24,6 +24,12 @@ struct DirectoryStats {
     std::map<int32_t, uint64_t> function_ids;
     std::map<std::string, uint64_t> hours;  // "YYYY-MM-DD hh"
     BytesPerSecond written[torin_log::kFileKindCount];
+
+    uint64_t records() const {
+        uint64_t all = 0;
+        for (uint64_t count : kinds) all += count;
+        return all;
+    }
 };
 
 class StatsScan : public LogFileScan {
@@ -107,15 +113,8 @@ void PrintRetention(std::ostream& out, const char* extension, const RetentionEst
     out << "\n";
 }
 
-}  // namespace
-
-int RunStats(const StatsOptions& options) {
-    Diagnostics diagnostics;
-    std::vector<int> all_kinds;
-    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) all_kinds.push_back(kind);
-    std::vector<LogFileEntry> files = ResolveOperands({options.path}, all_kinds, diagnostics);
-    if (files.empty()) return kExitError;  // reported
-
+// Walks the files that hold records into their stats.
+DirectoryStats CollectStats(const std::vector<LogFileEntry>& files, Diagnostics& diagnostics) {
     DirectoryStats stats;
     uint64_t record_bytes = 0;
     for (const LogFileEntry& file : files) {
@@ -130,11 +129,32 @@ int RunStats(const StatsOptions& options) {
         done += file.size;
     }
     ClearProgressLine();
+    return stats;
+}
 
-    uint64_t records = 0;
+using Estimates = std::vector<std::pair<const char*, RetentionEstimate>>;
+
+// The retention estimate of each file kind present, by extension.
+Estimates EstimateRetentions(const std::vector<LogFileEntry>& files, const DirectoryStats& stats,
+                             const StatsOptions& options) {
+    Estimates estimates;
+    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
+        std::vector<LogFileEntry> of_kind;
+        for (const LogFileEntry& file : files) {
+            if (file.kind == kind) of_kind.push_back(file);
+        }
+        if (of_kind.empty()) continue;
+        estimates.emplace_back(torin_log::FileExtension(kind),
+                               EstimateRetention(of_kind, stats.written[kind], options.piece_count,
+                                                 options.max_file_size_mb, options.rate_minutes));
+    }
+    return estimates;
+}
+
+void PrintStatsJson(const std::vector<LogFileEntry>& files, const DirectoryStats& stats,
+                    const Estimates& estimates) {
     nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
     for (int kind = 0; kind < kRecordKindCount; ++kind) {
-        records += stats.kinds[kind];
         if (stats.kinds[kind] > 0)
             kinds[RecordKindName(static_cast<RecordKind>(kind))] = stats.kinds[kind];
     }
@@ -144,49 +164,58 @@ int RunStats(const StatsOptions& options) {
     for (const LogFileEntry& file : files)
         file_list.push_back({{"name", file.name}, {"size", file.size}});
     nlohmann::ordered_json retention = nlohmann::ordered_json::object();
-    std::vector<std::pair<const char*, RetentionEstimate>> estimates;
-    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) {
-        std::vector<LogFileEntry> of_kind;
-        for (const LogFileEntry& file : files) {
-            if (file.kind == kind) of_kind.push_back(file);
-        }
-        if (of_kind.empty()) continue;
-        RetentionEstimate estimate =
-            EstimateRetention(of_kind, stats.written[kind], options.piece_count,
-                              options.max_file_size_mb, options.rate_minutes);
-        retention[torin_log::FileExtension(kind)] = RetentionJson(estimate);
-        estimates.emplace_back(torin_log::FileExtension(kind), estimate);
-    }
+    for (const auto& [extension, estimate] : estimates)
+        retention[extension] = RetentionJson(estimate);
+    PrintJsonLine(std::cout, nlohmann::ordered_json{{"records", stats.records()},
+                                                    {"kinds", kinds},
+                                                    {"levels", stats.levels},
+                                                    {"function_ids", functions},
+                                                    {"hours", stats.hours},
+                                                    {"files", file_list},
+                                                    {"retention", retention}});
+}
 
-    if (options.json) {
-        PrintJsonLine(std::cout, nlohmann::ordered_json{{"records", records},
-                                                        {"kinds", kinds},
-                                                        {"levels", stats.levels},
-                                                        {"function_ids", functions},
-                                                        {"hours", stats.hours},
-                                                        {"files", file_list},
-                                                        {"retention", retention}});
-    } else {
-        // File names come from the directory: shown as VisibleText shows them.
-        std::ostringstream out;
-        out << "records: " << records << "\nper kind:\n";
-        for (const auto& [name, count] : kinds.items()) out << "  " << name << " " << count << "\n";
-        out << "per level:\n";
-        for (const auto& [name, count] : stats.levels) out << "  " << name << " " << count << "\n";
-        out << "per function id:\n";
-        for (const auto& [id, count] : stats.function_ids)
-            out << "  " << id << " " << count << "\n";
-        out << "per hour:\n";
-        for (const auto& [hour, count] : stats.hours) out << "  " << hour << " " << count << "\n";
-        out << "files:\n";
-        for (const LogFileEntry& file : files)
-            out << "  " << file.size << "  " << file.name << "\n";
-        out << "retention:\n";
-        for (const auto& [extension, estimate] : estimates)
-            PrintRetention(out, extension, estimate);
-        std::cout << VisibleText(out.str());
+// File names come from the directory: shown as VisibleText shows them.
+void PrintStatsText(const std::vector<LogFileEntry>& files, const DirectoryStats& stats,
+                    const Estimates& estimates) {
+    std::ostringstream out;
+    out << "records: " << stats.records() << "\nper kind:\n";
+    for (int kind = 0; kind < kRecordKindCount; ++kind) {
+        if (stats.kinds[kind] > 0) {
+            out << "  " << RecordKindName(static_cast<RecordKind>(kind)) << " " << stats.kinds[kind]
+                << "\n";
+        }
     }
-    return diagnostics.Status(records > 0);
+    out << "per level:\n";
+    for (const auto& [name, count] : stats.levels) out << "  " << name << " " << count << "\n";
+    out << "per function id:\n";
+    for (const auto& [id, count] : stats.function_ids) out << "  " << id << " " << count << "\n";
+    out << "per hour:\n";
+    for (const auto& [hour, count] : stats.hours) out << "  " << hour << " " << count << "\n";
+    out << "files:\n";
+    for (const LogFileEntry& file : files) out << "  " << file.size << "  " << file.name << "\n";
+    out << "retention:\n";
+    for (const auto& [extension, estimate] : estimates) PrintRetention(out, extension, estimate);
+    std::cout << VisibleText(out.str());
+}
+
+}  // namespace
+
+int RunStats(const StatsOptions& options) {
+    Diagnostics diagnostics;
+    std::vector<int> all_kinds;
+    for (int kind = 0; kind < torin_log::kFileKindCount; ++kind) all_kinds.push_back(kind);
+    std::vector<LogFileEntry> files = ResolveOperands({options.path}, all_kinds, diagnostics);
+    if (files.empty()) return kExitError;  // reported
+
+    const DirectoryStats stats = CollectStats(files, diagnostics);
+    const Estimates estimates = EstimateRetentions(files, stats, options);
+    if (options.json) {
+        PrintStatsJson(files, stats, estimates);
+    } else {
+        PrintStatsText(files, stats, estimates);
+    }
+    return diagnostics.Status(stats.records() > 0);
 }
 
 }  // namespace torin_log_tool

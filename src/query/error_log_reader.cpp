@@ -1,0 +1,205 @@
+// The error-log reader's counts and fetches, and the index they answer from.
+#include "query/error_log_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "query/error_log_walk.h"
+
+namespace torin_log {
+
+bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
+    char head[kMarkLength];
+    const size_t length = snapshot.File().ReadAt(0, head, kMarkLength);
+    if (length < head_length_ || std::memcmp(head, head_, head_length_) != 0) return false;
+    std::memcpy(head_, head, length);
+    head_length_ = length;
+    char tail[kMarkLength];
+    const uint64_t from = walked_end_ - tail_length_;
+    return snapshot.File().ReadAt(from, tail, tail_length_) == tail_length_ &&
+           std::memcmp(tail, tail_, tail_length_) == 0;
+}
+
+void CErrorLogReader::DropIndex() {
+    indexed_ = false;
+    head_length_ = 0;
+    tail_length_ = 0;
+    std::vector<IndexedRecord>().swap(walked_);
+    walked_end_ = 0;
+    resume_ = 0;
+    resume_found_ = false;
+    written_.reset();
+    written_count_ = 0;
+}
+
+size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable) {
+    *usable = false;
+    const size_t capacity = snapshot.index_capacity;
+    const platform::FileIdentity& file = snapshot.identity;
+    if (capacity == 0 || (unindexed_ && unindexed_file_.SameFile(file))) {
+        DropIndex();
+        return 0;
+    }
+    unindexed_ = false;
+    size_t unchanged = ViewSize();
+    // Rewritten in place (same file, same size, changed since the last
+    // look): neither what was walked nor what the writers noted may hold.
+    // A change within the file system's clock step of the last look, or a
+    // rewrite that also made the file longer, is not seen here.
+    const bool rewritten = !keep_looks_ && indexed_ && indexed_file_.SameFile(file) &&
+                           file.size == looked_size_ && file.changed != looked_changed_;
+    if (!keep_looks_) {
+        looked_size_ = file.size;
+        looked_changed_ = file.changed;
+    }
+    if (rewritten && snapshot.written != nullptr) distrusted_ = snapshot.written;
+    // Another file, or this one truncated or rewritten: everything is
+    // walked anew.
+    if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ || rewritten ||
+        !SameBytes(snapshot)) {
+        DropIndex();
+        indexed_ = true;
+        indexed_file_ = file;
+        unchanged = 0;
+        SameBytes(snapshot);
+    }
+    // The records this process wrote describe the file from their base on
+    // only while nothing else came in between: the file ends where they do.
+    const WrittenRecords* written = snapshot.written.get();
+    const bool written_fits = written != nullptr && !snapshot.written_lost &&
+                              snapshot.written_end == file.size && walked_end_ <= written->base() &&
+                              distrusted_.lock() != snapshot.written;
+    if (written_ != nullptr && (!written_fits || written_ != snapshot.written)) {
+        unchanged = std::min(unchanged, walked_.size());
+        written_.reset();
+        written_count_ = 0;
+    }
+    const size_t written_count = written_fits ? snapshot.written_count : 0;
+    if (written_count > capacity) {
+        unindexed_ = true;
+        unindexed_file_ = file;
+        DropIndex();
+        return 0;
+    }
+    const uint64_t target = written_fits ? written->base() : file.size;
+    if (walked_end_ < target) {
+        // The last record found may have been cut by the last snapshot's
+        // end: the walk goes on from its start.
+        if (resume_found_) walked_.pop_back();
+        unchanged = std::min(unchanged, walked_.size());
+        const ErrorLogWalk walk = WalkErrorLog(snapshot.File(), Window(), resume_, target,
+                                               ErrorKeys{}, capacity - written_count, &walked_);
+        if (!walk.complete) {
+            unindexed_ = true;
+            unindexed_file_ = file;
+            DropIndex();
+            return 0;
+        }
+        resume_ = walk.last_start;
+        resume_found_ = walk.last_found;
+        walked_end_ = target;
+        tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
+        tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
+    }
+    if (written_fits) {
+        written_ = snapshot.written;
+        written_count_ = written_count;
+    }
+    *usable = true;
+    return unchanged;
+}
+
+int32_t CErrorLogReader::CountMatches(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys) {
+    counted_ = false;
+    walk_matches_.clear();
+    if (!snapshot.readable()) {
+        matches_.Truncate(0);
+        counted_by_index_ = false;
+        return 0;
+    }
+    bool usable = false;
+    const size_t unchanged = UpdateIndex(snapshot, &usable);
+    if (usable) {
+        // What is known of the unchanged entries is kept; only the rest is
+        // looked at.
+        matches_.Truncate(counted_by_index_ ? unchanged : 0);
+        if (!matches_.Update(keys, View())) return 0;
+        counted_by_index_ = true;
+    } else {
+        matches_.Truncate(0);
+        counted_by_index_ = false;
+        if (!WalkErrorLog(snapshot.File(), Window(), 0, snapshot.identity.size, keys, SIZE_MAX,
+                          &walk_matches_)
+                 .complete) {
+            // No room for the matches: the count gives nothing.
+            walk_matches_.clear();
+            return 0;
+        }
+    }
+    query_keys_ = keys;
+    counted_file_ = snapshot.identity;
+    counted_ = true;
+    return match_count();
+}
+
+DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys,
+                                        int32_t index) {
+    // With the index a count is brought up to date cheaply. A count that
+    // walked serves the same keys over the same file without a new walk.
+    const bool same_count =
+        counted_ && query_keys_ == keys && counted_file_.SameFile(snapshot.identity);
+    if (!same_count) {
+        CountMatches(snapshot, keys);
+    } else if (counted_by_index_) {
+        // The fetch keeps naming what the count counted, as it does after
+        // a walk: a rewrite in place is for the next count to see.
+        keep_looks_ = true;
+        CountMatches(snapshot, keys);
+        keep_looks_ = false;
+    }
+    if (!counted_ || index < 0 || index >= match_count()) return nullptr;
+    const size_t at = static_cast<size_t>(index);
+    const uint32_t offset =
+        counted_by_index_ ? ViewAt(matches_.position(at)).offset : walk_matches_[at].offset;
+    fetched_offset_ = offset;
+    return ParseDetailAt(snapshot, offset);
+}
+
+bool CErrorLogReader::FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const {
+    const DetailRecord& record = detail_record;
+    const char* packet_file = packet_file_name_.get();
+    if (snapshot.written == nullptr || packet_file == nullptr || record.packet_location <= 0 ||
+        record.packet_length <= 0) {
+        return false;
+    }
+    const uint64_t packet_end = static_cast<uint64_t>(record.packet_location) - 1 +
+                                static_cast<uint64_t>(record.packet_length);
+    for (size_t index = 0; index < snapshot.cut_count; ++index) {
+        const WrittenRecords::PacketCut& cut = snapshot.written->cut(index);
+        if (fetched_offset_ < cut.before && packet_end > cut.at &&
+            std::strcmp(cut.path.get(), packet_file) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CErrorLogReader::match_count() const {
+    const size_t count = counted_by_index_ ? matches_.count() : walk_matches_.size();
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+}
+
+std::vector<uint32_t> CErrorLogReader::MatchOffsets() const {
+    std::vector<uint32_t> offsets;
+    if (counted_by_index_) {
+        for (size_t index = 0; index < matches_.count(); ++index) {
+            offsets.push_back(ViewAt(matches_.position(index)).offset);
+        }
+    } else {
+        for (const IndexedRecord& match : walk_matches_) offsets.push_back(match.offset);
+    }
+    return offsets;
+}
+
+}  // namespace torin_log
