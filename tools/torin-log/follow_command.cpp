@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "follow_packets.h"
 #include "log_sources.h"
 #include "manager/error_log_reader.h"
 #include "manager/record_walk.h"
@@ -40,8 +41,8 @@ struct FollowedFile {
 
 class FollowPrinter : public torin_log::RecordVisitor {
   public:
-    FollowPrinter(FollowedFile& file, bool json, Diagnostics& diagnostics)
-        : file_(file), json_(json), diagnostics_(diagnostics) {
+    FollowPrinter(FollowedFile& file, bool json, FollowPackets* packets, Diagnostics& diagnostics)
+        : file_(file), json_(json), packets_(packets), diagnostics_(diagnostics) {
         // The error-log reader reads the bytes this look walks.
         if (file.log) snapshot_ = file.log->Snapshot();
     }
@@ -67,6 +68,7 @@ class FollowPrinter : public torin_log::RecordVisitor {
         nlohmann::ordered_json value{{"file", file_.entry.name},
                                      {"offset", record.start},
                                      {"kind", RecordKindName(classified.kind)}};
+        const torin_log::DetailRecord* detail = nullptr;
         switch (classified.kind) {
             case RecordKind::kEvent:
             case RecordKind::kUndefinedEvent:
@@ -74,12 +76,15 @@ class FollowPrinter : public torin_log::RecordVisitor {
                 value.update(EventJson(classified.event));
                 break;
             case RecordKind::kSysError:
-                AddSysError(record.start, &value);
+                detail = AddSysError(record.start, &value);
                 break;
             default:
                 break;
         }
         value["record"] = ShownRecord(bytes);
+        if (packets_ != nullptr) {
+            packets_->Add(file_.entry.path, bytes, detail, reader_.packet_file_name(), &value);
+        }
         PrintJsonLine(std::cout, value);
         return true;
     }
@@ -97,15 +102,18 @@ class FollowPrinter : public torin_log::RecordVisitor {
 
   private:
     // The fields "GetLogByIndex" gives, read by the error-log reader.
-    void AddSysError(uint64_t offset, nlohmann::ordered_json* value) {
-        if (offset > UINT32_MAX || !snapshot_.readable()) return;
+    // Returns the parsed record, or null.
+    const torin_log::DetailRecord* AddSysError(uint64_t offset, nlohmann::ordered_json* value) {
+        if (offset > UINT32_MAX || !snapshot_.readable()) return nullptr;
         torin_log::DetailRecord* detail =
             reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
         if (detail != nullptr) value->update(SysErrorJson(*detail));
+        return detail;
     }
 
     FollowedFile& file_;
     bool json_;
+    FollowPackets* packets_;  // null without --packets
     Diagnostics& diagnostics_;
     torin_log::CErrorLogReader reader_;
     torin_log::ErrorLogSnapshot snapshot_;
@@ -113,7 +121,8 @@ class FollowPrinter : public torin_log::RecordVisitor {
 };
 
 // Prints what `file` gained since the last look.
-void ReadNewRecords(FollowedFile& file, bool json, Diagnostics& diagnostics) {
+void ReadNewRecords(FollowedFile& file, bool json, FollowPackets* packets,
+                    Diagnostics& diagnostics) {
     if (!file.log) {
         std::error_code failure;
         uint64_t size = std::filesystem::file_size(file.entry.path, failure);
@@ -133,7 +142,7 @@ void ReadNewRecords(FollowedFile& file, bool json, Diagnostics& diagnostics) {
         file.offset = 0;
     }
     if (size == file.offset) return;
-    FollowPrinter printer(file, json, diagnostics);
+    FollowPrinter printer(file, json, packets, diagnostics);
     printer.set_resume(file.offset);
     WalkLogFile(file.entry, *file.log, file.offset, printer, diagnostics);
     file.offset = printer.resume();
@@ -148,6 +157,7 @@ int RunFollow(const FollowOptions& options) {
     std::signal(SIGTERM, RequestStop);
 
     std::map<std::string, FollowedFile> files;
+    FollowPackets packets;
     bool first_look = true;
     while (stop_requested == 0) {
         std::vector<LogFileEntry> listed;
@@ -180,7 +190,7 @@ int RunFollow(const FollowOptions& options) {
             if (file->listed) newest[file->entry.kind] = file;
         }
         for (FollowedFile* file : order) {
-            ReadNewRecords(*file, options.json, diagnostics);
+            ReadNewRecords(*file, options.json, options.packets ? &packets : nullptr, diagnostics);
             // Only the newest file of a kind is written to; the others are
             // closed once read (a deleted piece was read through its open
             // stream first).

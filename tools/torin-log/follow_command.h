@@ -13,6 +13,9 @@ namespace torin_log_tool {
 struct FollowOptions {
     std::string directory;
     bool json = false;
+    // With json: a system error's packet and, for a text that is neither
+    // UTF-8 nor GBK, the record's bytes (follow_packets.h).
+    bool packets = false;
     // Print the records already in the files first; otherwise only those
     // written from now on.
     bool from_start = false;

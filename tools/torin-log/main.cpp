@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     CLI::App* follow = app.add_subcommand(
         "follow", "Prints records as they are written, across rollovers, until interrupted");
     follow->add_flag("--json", follow_options.json, "one JSON object per line");
+    follow
+        ->add_flag("--packets", follow_options.packets,
+                   "with --json: error records' packets and texts' bytes in base64")
+        ->needs("--json");
     follow->add_flag("--from-start", follow_options.from_start,
                      "print the records already in the files first");
     follow

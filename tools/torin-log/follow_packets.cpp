@@ -1,0 +1,61 @@
+#include "follow_packets.h"
+
+namespace torin_log_tool {
+
+namespace {
+
+// Whether `text` goes into JSON unchanged: nlohmann-json refuses to dump a
+// string that is not valid UTF-8.
+bool IsJsonText(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string Base64(const std::string& bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
+                         static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                         static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[group >> 18];
+        out += kAlphabet[(group >> 12) & 63];
+        out += kAlphabet[(group >> 6) & 63];
+        out += kAlphabet[group & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) {
+            group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        }
+        out += kAlphabet[group >> 18];
+        out += kAlphabet[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
+                        const torin_log::DetailRecord* detail, const char* packet_file_name,
+                        nlohmann::ordered_json* value) {
+    if (detail != nullptr) {
+        std::string packet = packets_.Read(PacketPath(log_path, packet_file_name), *detail);
+        (*value)["packet_base64"] = Base64(packet);
+    }
+    auto shown = value->find("record");
+    if (shown != value->end() && shown->is_string() && !IsJsonText(shown->get<std::string>())) {
+        (*value)["record_base64"] = Base64(bytes);
+    }
+}
+
+}  // namespace torin_log_tool
