@@ -83,7 +83,8 @@ class FollowPrinter : public torin_log::RecordVisitor {
         }
         value["record"] = ShownRecord(bytes);
         if (packets_ != nullptr) {
-            packets_->Add(file_.entry.path, bytes, detail, reader_.packet_file_name(), &value);
+            packets_->Add(file_.entry.path, bytes, classified, detail, reader_.packet_file_name(),
+                          &value);
         }
         PrintJsonLine(std::cout, value);
         return true;

@@ -1,5 +1,7 @@
 #include "follow_packets.h"
 
+#include "records/level_names.h"
+
 namespace torin_log_tool {
 
 namespace {
@@ -46,8 +48,10 @@ std::string Base64(const std::string& bytes) {
 }
 
 void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
-                        const torin_log::DetailRecord* detail, const char* packet_file_name,
-                        nlohmann::ordered_json* value) {
+                        const ClassifiedRecord& classified, const torin_log::DetailRecord* detail,
+                        const char* packet_file_name, nlohmann::ordered_json* value) {
+    if (HasFunctionId(classified.kind)) (*value)["function_id"] = classified.function_id;
+    if (classified.level >= 0) (*value)["level"] = torin_log::LevelName(classified.level);
     if (detail != nullptr) {
         std::string packet = packets_.Read(PacketPath(log_path, packet_file_name), *detail);
         (*value)["packet_base64"] = Base64(packet);

@@ -11,6 +11,7 @@
 
 #include "manager/error_log_records.h"
 #include "packet_files.h"
+#include "record_kinds.h"
 
 namespace torin_log_tool {
 
@@ -19,12 +20,14 @@ std::string Base64(const std::string& bytes);
 class FollowPackets {
   public:
     // Adds to `value`, the object of the record `bytes` of the log file at
-    // `log_path`: "packet_base64" when `detail` (the parsed system error
-    // record, or null) names a packet in the file `packet_file_name`, and
-    // "record_base64" when "record" cannot hold the bytes as text.
+    // `log_path`: "function_id" and "level" (its name) of every kind that
+    // has them, as stats counts them; "packet_base64" when `detail` (the
+    // parsed system error record, or null) names a packet in the file
+    // `packet_file_name`; and "record_base64" when "record" cannot hold the
+    // bytes as text.
     void Add(const std::string& log_path, const std::string& bytes,
-             const torin_log::DetailRecord* detail, const char* packet_file_name,
-             nlohmann::ordered_json* value);
+             const ClassifiedRecord& classified, const torin_log::DetailRecord* detail,
+             const char* packet_file_name, nlohmann::ordered_json* value);
 
   private:
     PacketFiles packets_;

@@ -78,6 +78,11 @@ const char* RecordKindName(RecordKind kind) {
     return kNames[static_cast<int>(kind)];
 }
 
+bool HasFunctionId(RecordKind kind) {
+    return kind == RecordKind::kSysError || kind == RecordKind::kBizError ||
+           kind == RecordKind::kBizException || kind == RecordKind::kBizExceptionLog;
+}
+
 bool ReadWholeSysError(const char* text, size_t length, torin_log::SummaryRecord* summary) {
     return torin_log::ParseSummaryText(text, length, summary) &&
            LastLineStartsWith(text, length, torin_log::kPacketLengthLabel);
