@@ -14,6 +14,12 @@
 #   fuzz     clang 14 and its libFuzzer run-time
 #   windows  the MinGW-w64 cross-compiler (posix threads), the GoogleTest
 #            sources to build for the target, Wine to run the tests
+#   fleet    ClickHouse's server and client, openssl and python3 for
+#            scripts/test-fleet.sh (which unpacks syslog-ng itself)
+#
+# Packages are installed with a policy-rc.d that forbids starting services:
+# the tests start the servers they need themselves (clickhouse-server's
+# package would start the machine's own).
 set -euo pipefail
 
 packages_of() {
@@ -23,8 +29,9 @@ packages_of() {
     bench) echo libbenchmark-dev libspdlog-dev valgrind strace ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 ;;
+    fleet) echo clickhouse-server clickhouse-client openssl python3 ;;
     *)
-      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, windows)" >&2
+      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, windows, fleet)" >&2
       return 1
       ;;
   esac
@@ -51,6 +58,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  policy=/usr/sbin/policy-rc.d
+  made_policy=no
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+    "${sudo_cmd[@]}" chmod 755 "$policy"
+    made_policy=yes
+  fi
+  status=0
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    status=$?
+  if [ "$made_policy" = yes ]; then "${sudo_cmd[@]}" rm -f "$policy"; fi
+  exit "$status"
 fi
