@@ -1,5 +1,6 @@
 #include "follow_packets.h"
 
+#include "record_output.h"
 #include "records/level_names.h"
 
 namespace torin_log_tool {
@@ -50,6 +51,10 @@ std::string Base64(const std::string& bytes) {
 void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
                         const ClassifiedRecord& classified, const torin_log::DetailRecord* detail,
                         const char* packet_file_name, nlohmann::ordered_json* value) {
+    // Every kind's time, also of those whose fields follow does not print.
+    if (!value->contains("Time")) {
+        (*value)["Time"] = TimeOfLine(bytes.substr(0, bytes.find('\n')).c_str());
+    }
     if (HasFunctionId(classified.kind)) (*value)["function_id"] = classified.function_id;
     if (classified.level >= 0) (*value)["level"] = torin_log::LevelName(classified.level);
     if (detail != nullptr) {

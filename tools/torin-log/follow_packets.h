@@ -20,9 +20,9 @@ std::string Base64(const std::string& bytes);
 class FollowPackets {
   public:
     // Adds to `value`, the object of the record `bytes` of the log file at
-    // `log_path`: "function_id" and "level" (its name) of every kind that
-    // has them, as stats counts them; "packet_base64" when `detail` (the
-    // parsed system error record, or null) names a packet in the file
+    // `log_path`: "Time" when the kind's fields lack it; "function_id" and
+    // "level" (its name) of every kind that has them, as stats counts them; "packet_base64" when
+    // `detail` (the parsed system error record, or null) names a packet in the file
     // `packet_file_name`; and "record_base64" when "record" cannot hold the
     // bytes as text.
     void Add(const std::string& log_path, const std::string& bytes,

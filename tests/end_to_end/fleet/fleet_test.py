@@ -181,6 +181,11 @@ def check_store(fleet, server, table, phase):
         total, distinct = map(int, server.rows(
             f"SELECT count(), uniqExact(file, offset) {where}")[0])
         raw = int(server.rows(f"SELECT count() FROM {table} WHERE host = '{host}'")[0][0])
+        # Every record's time stamp reads, whatever its kind.
+        untimed = int(server.rows(f"SELECT count() {where} AND time = 0")[0][0])
+        if untimed:
+            tf.log(f"{phase}: {host}: {untimed} records stored without their time")
+            ok = False
         for what, got, want in (("kinds", kinds, stats["kinds"]),
                                 ("function ids", functions, stats["function_ids"]),
                                 ("system errors per function id", errors,
@@ -201,12 +206,13 @@ def check_store(fleet, server, table, phase):
                 f"SELECT packet {where} AND kind = 'sys_error' AND function_id = {function_id} "
                 f"AND file = '{newest}' ORDER BY offset")]
             compared += len(want)
-            if got != want or not want:
+            if got != want:
                 tf.log(f"{phase}: {host}: function {function_id}: {len(want)} packets from "
                        f"GetLogByIndex, {len(got)} from SQL, first differing: "
                        f"{next(((a, b) for a, b in zip(want, got) if a != b), None)}")
                 ok = False
         tf.log(f"{phase}: {host}: {compared} packets equal those of GetLogByIndex")
+        ok = ok and compared > 0
 
         raw_records = server.rows(f"SELECT file, offset, record_base64 {where} AND record_base64 != ''")
         gbk = server.rows(f"SELECT biz_errinfo {where} AND location LIKE '%::Gbk'")
