@@ -195,7 +195,7 @@ def check_store(fleet, server, table, phase):
                 tf.log(f"{phase}: {host}: {what} in the store {got}, torin-log says {want}")
                 ok = False
         tf.log(f"{phase}: {host}: {total} records stored ({stats['records']} in the files), "
-               f"{total - distinct} twice after FINAL, {raw - total} copies folded by FINAL")
+               f"{total - distinct} twice after FINAL, {raw - total} copies not yet merged away")
         ok = ok and distinct == total
 
         newest = os.path.basename(tf.newest_piece(os.path.join(fleet.host_dirs[host], "log"), ".biz"))
@@ -279,13 +279,18 @@ def one_server(fleet, per_host):
         tf.log(f"phase 1: the store does not reach the {want} records of the files")
     # The sender of one host restarted: follow reads its files from the
     # start again and every record arrives a second time.
+    # A merge keeps the copy inserted last, so once every record of the
+    # host has a copy received after the restart, all copies are in.
     directory, process = next(d for d in fleet.daemons if d[0].endswith("sender-host-a"))
     tf.stop(process)
     fleet.daemons.remove((directory, process))
+    restarted = server.query("SELECT toUInt32(now())").strip()
+    time.sleep(1.1)
     fleet.start_sender("host-a", "sender")
-    copies = "SELECT count() FROM torin.records_local WHERE host = 'host-a'"
+    copies = ("SELECT count() FROM torin.records_local FINAL WHERE host = 'host-a' "
+              f"AND received > toDateTime({restarted})")
     records_a = fleet.expected("host-a")[0]["records"]
-    if not tf.wait_until(lambda: int(server.query(copies)) >= 2 * records_a, 120):
+    if not tf.wait_until(lambda: int(server.query(copies)) >= records_a, 120):
         tf.log("phase 1: the restarted sender did not send its files again")
         arrived = False
     time.sleep(3)  # a copy still on its way would come now
