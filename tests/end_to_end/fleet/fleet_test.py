@@ -243,10 +243,9 @@ def wait_for_store(fleet, server, table, seconds):
 
 def sizing(server, table):
     server.query(f"OPTIMIZE TABLE {table} FINAL")
-    rows, stored = map(int, server.rows(
-        "SELECT sum(rows), sum(data_compressed_bytes) FROM system.parts "
-        f"WHERE active AND database = 'torin' AND table = '{table.split('.')[1]}'")[0])
-    return rows, stored
+    return map(int, server.rows(
+        "SELECT sum(rows), sum(data_compressed_bytes), sum(data_uncompressed_bytes) "
+        f"FROM system.parts WHERE active AND database = 'torin' AND table = '{table.split('.')[1]}'")[0])
 
 
 def one_server(fleet, per_host):
@@ -295,9 +294,12 @@ def one_server(fleet, per_host):
         arrived = False
     time.sleep(3)  # a copy still on its way would come now
     ok = check_store(fleet, server, "torin.records_local", "phase 1") and arrived
-    rows, stored = sizing(server, "torin.records_local")
-    tf.log(f"phase 1: {rows} rows take {stored} bytes on disk ({stored / max(rows, 1):.0f} bytes "
-           f"a record); {want} records in {took:.1f} s with a 3 s outage of ClickHouse")
+    rows, stored, uncompressed = sizing(server, "torin.records_local")
+    files = sum(os.path.getsize(os.path.join(d, "log", n)) for d in fleet.host_dirs.values()
+                for n in os.listdir(os.path.join(d, "log")))
+    tf.log(f"phase 1: {rows} rows take {stored} bytes compressed ({stored / max(rows, 1):.0f} a "
+           f"record, {uncompressed / max(rows, 1):.0f} uncompressed; the files "
+           f"{files / max(rows, 1):.0f}); {want} records in {took:.1f} s with a 3 s outage")
     fleet.stop_daemons()
     server.stop()
     return ok
