@@ -16,7 +16,7 @@
 #   FLEET_RECORDS=4000              records per host
 #   TORIN_KEEP_TMP=1                keep the temporary directories
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 root="$PWD"
 tools="$root/build/contrib-tools"
 if ! command -v clickhouse-server >/dev/null || ! command -v clickhouse-client >/dev/null \

@@ -30,7 +30,8 @@ for package in "$@"; do
     installed "$dependency" || wanted+=("$dependency")
   done
 done
-(cd "$debs" && apt-get download $(printf '%s\n' "${wanted[@]}" | sort -u) >/dev/null 2>&1) || {
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
+(cd "$debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1) || {
   echo "unpack-syslog-ng: could not download ${wanted[*]}"
   exit 1
 }
