@@ -58,8 +58,14 @@ void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
     if (HasFunctionId(classified.kind)) (*value)["function_id"] = classified.function_id;
     if (classified.level >= 0) (*value)["level"] = torin_log::LevelName(classified.level);
     if (detail != nullptr) {
-        std::string packet = packets_.Read(PacketPath(log_path, packet_file_name), *detail);
-        (*value)["packet_base64"] = Base64(packet);
+        const std::string path = PacketPath(log_path, packet_file_name);
+        // Only the packet file in use stays open: follow runs for months, and
+        // a piece the service deleted would keep its disk space while open.
+        if (path != packet_path_) {
+            packets_ = PacketFiles();
+            packet_path_ = path;
+        }
+        (*value)["packet_base64"] = Base64(packets_.Read(path, *detail));
     }
     auto shown = value->find("record");
     if (shown != value->end() && shown->is_string() && !IsJsonText(shown->get<std::string>())) {

@@ -31,6 +31,7 @@ class FollowPackets {
 
   private:
     PacketFiles packets_;
+    std::string packet_path_;  // the one file packets_ holds open
 };
 
 }  // namespace torin_log_tool
