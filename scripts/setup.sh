@@ -18,6 +18,12 @@
 #            (windmc and windres for the DLL's resources), the GoogleTest
 #            sources to build for the target, Wine to run the tests, zip and
 #            unzip for the package
+#   fleet    ClickHouse's server and client, openssl and python3 for
+#            scripts/test-fleet.sh (which unpacks syslog-ng itself)
+#
+# Packages are installed with a policy-rc.d that forbids starting services:
+# the tests start the servers they need themselves (clickhouse-server's
+# package would start the machine's own).
 set -euo pipefail
 
 packages_of() {
@@ -28,8 +34,9 @@ packages_of() {
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     package) echo dpkg-dev file lintian ;;
     windows) echo cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 zip unzip ;;
+    fleet) echo clickhouse-server clickhouse-client openssl python3 ;;
     *)
-      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, package, windows)" >&2
+      echo "scripts/setup.sh: unknown group \"$1\" (build, test, bench, fuzz, package, windows, fleet)" >&2
       return 1
       ;;
   esac
@@ -56,6 +63,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  policy=/usr/sbin/policy-rc.d
+  made_policy=no
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+    "${sudo_cmd[@]}" chmod 755 "$policy"
+    made_policy=yes
+  fi
+  status=0
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    status=$?
+  if [ "$made_policy" = yes ]; then "${sudo_cmd[@]}" rm -f "$policy"; fi
+  exit "$status"
 fi

@@ -61,19 +61,7 @@ fi
 # syslog-ng: the installed one if there is one, else its packages unpacked
 # (with the libraries the machine lacks) into build/contrib-tools/syslog-ng.
 if ! command -v syslog-ng >/dev/null && [ ! -x "$tools/syslog-ng/usr/sbin/syslog-ng" ]; then
-  echo "unpacking syslog-ng-core into $tools/syslog-ng"
-  rm -rf "$tools/debs" "$tools/syslog-ng"
-  mkdir -p "$tools/debs" "$tools/syslog-ng"
-  apt_update
-  wanted=(syslog-ng-core)
-  for dependency in $(apt-cache depends --no-recommends --no-suggests --no-conflicts --no-breaks \
-    --no-replaces --no-enhances syslog-ng-core 2>/dev/null | awk '$1 == "Depends:" && $2 !~ /^</ {print $2}'); do
-    installed "$dependency" || wanted+=("$dependency")
-  done
-  (cd "$tools/debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1) || echo "test-contrib: could not download ${wanted[*]}"
-  for deb in "$tools"/debs/*.deb; do
-    [ -e "$deb" ] && dpkg -x "$deb" "$tools/syslog-ng"
-  done
+  scripts/unpack-syslog-ng.sh "$tools/syslog-ng" syslog-ng-core || echo "test-contrib: could not unpack syslog-ng"
 fi
 if [ -x "$tools/syslog-ng/usr/sbin/syslog-ng" ] && ! command -v syslog-ng >/dev/null; then
   export SYSLOG_NG_ROOT="$tools/syslog-ng"

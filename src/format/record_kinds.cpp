@@ -77,6 +77,11 @@ const char* RecordKindName(RecordKind kind) {
     return kNames[static_cast<int>(kind)];
 }
 
+bool HasFunctionId(RecordKind kind) {
+    return kind == RecordKind::kSysError || kind == RecordKind::kBizError ||
+           kind == RecordKind::kBizException || kind == RecordKind::kBizExceptionLog;
+}
+
 bool IsWholeBizError(const char* text, size_t length) {
     return StartsWith(text, length, SecondLine(text, length), kBizCompanyErridLabel) &&
            LastLineStartsWith(text, length, kBizPacketLengthLabel);

@@ -39,6 +39,9 @@ struct ClassifiedRecord {
     int32_t packet_length;
 };
 
+// Whether records of `kind` carry a function id (ClassifiedRecord's).
+bool HasFunctionId(RecordKind kind);
+
 // `text` is the record's whole text from its time-stamp line on.
 void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record);
 

@@ -16,6 +16,7 @@
 #include "diagnostics.h"
 #include "format/record_kinds.h"
 #include "log_sources.h"
+#include "packet_files.h"
 #include "progress.h"
 #include "query/error_log_reader.h"
 #include "query/record_walk.h"
@@ -170,45 +171,6 @@ bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& 
 std::vector<LogFileEntry> ErrorLogs(const ErrorQuery& query, Diagnostics& diagnostics) {
     return ResolveOperands(query.operands, {torin_log::kKindBiz}, diagnostics);
 }
-
-// The packet file a record names, by its name beside the error log: where
-// the service wrote it, also after the directory was copied or moved. Only
-// a packet file's name is taken, never the path a record gives, so that a
-// crafted error log cannot make the tool show another file's bytes.
-std::string PacketPath(const std::string& error_log, const char* named) {
-    if (named == nullptr || named[0] == '\0') return "";
-    std::string name(named);
-    size_t slash = name.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (KindOfName(base) != torin_log::kKindBin) return "";
-    std::filesystem::path beside = std::filesystem::path(error_log).parent_path() / base;
-    std::error_code failure;
-    return std::filesystem::is_regular_file(beside, failure) ? beside.string() : "";
-}
-
-// Packet files by path, each opened once.
-class PacketFiles {
-  public:
-    // The packet of `record`, as much of it as its file holds.
-    std::string Read(const std::string& path, const torin_log::DetailRecord& record) {
-        if (path.empty() || record.packet_length <= 0 || record.packet_location <= 0) return "";
-        std::unique_ptr<ReadOnlyLogFile>& file = files_[path];
-        if (!file) {
-            file = std::make_unique<ReadOnlyLogFile>();
-            file->Open(path);
-        }
-        const uint64_t first = static_cast<uint64_t>(record.packet_location) - 1;
-        if (!file->file().is_open() || file->size() <= first) return "";
-        std::string bytes(static_cast<size_t>(std::min<uint64_t>(
-                              static_cast<uint64_t>(record.packet_length), file->size() - first)),
-                          '\0');
-        bytes.resize(file->file().ReadAt(first, bytes.data(), bytes.size()));
-        return bytes;
-    }
-
-  private:
-    std::map<std::string, std::unique_ptr<ReadOnlyLogFile>> files_;
-};
 
 }  // namespace
 

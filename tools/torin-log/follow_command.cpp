@@ -12,6 +12,7 @@
 
 #include "diagnostics.h"
 #include "directory_watch.h"
+#include "follow_packets.h"
 #include "follow_printer.h"
 #include "log_sources.h"
 #include "piece_names.h"
@@ -247,7 +248,7 @@ class Follower {
             }
             if (size > file.offset) {
                 FollowPrinter printer(file.entry, *file.log, options_.json, options_.raw,
-                                      diagnostics_);
+                                      options_.packets ? &packets_ : nullptr, diagnostics_);
                 printer.set_resume(file.offset);
                 WalkLogFile(file.entry, *file.log, file.offset, printer, diagnostics_);
                 file.offset = printer.resume();
@@ -266,6 +267,7 @@ class Follower {
     std::vector<FollowedFile> retired_;
     std::map<std::string, uint32_t> newest_piece_;  // per series
     std::vector<std::string> order_;                // the names of files_ in writing order
+    FollowPackets packets_;                         // with --packets
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ struct FollowOptions {
     std::string path;  // a log directory, or one log file
     bool json = false;
     bool raw = false;  // text output byte for byte (see VisibleText)
+    // With json: a system error's packet and, for a text that is neither
+    // UTF-8 nor GBK, the record's bytes (follow_packets.h).
+    bool packets = false;
     // Print the records already in the files first; otherwise only those
     // written from now on.
     bool from_start = false;

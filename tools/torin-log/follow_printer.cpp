@@ -8,10 +8,11 @@
 namespace torin_log_tool {
 
 FollowPrinter::FollowPrinter(const LogFileEntry& entry, const ReadOnlyLogFile& log, bool json,
-                             bool raw, Diagnostics& diagnostics)
+                             bool raw, FollowPackets* packets, Diagnostics& diagnostics)
     : entry_(entry),
       json_(json),
       raw_(raw),
+      packets_(packets),
       diagnostics_(diagnostics),
       // The error-log reader reads the bytes this look walks.
       snapshot_(log.Snapshot()) {}
@@ -36,6 +37,7 @@ bool FollowPrinter::Visit(const torin_log::WalkedRecord& walked) {
     ClassifyRecord(bytes.data(), bytes.size(), &classified);
     nlohmann::ordered_json value{
         {"file", entry_.name}, {"offset", record.start}, {"kind", RecordKindName(classified.kind)}};
+    const torin_log::DetailRecord* detail = nullptr;
     switch (classified.kind) {
         case RecordKind::kEvent:
         case RecordKind::kUndefinedEvent:
@@ -43,12 +45,15 @@ bool FollowPrinter::Visit(const torin_log::WalkedRecord& walked) {
             value.update(EventJson(classified.event));
             break;
         case RecordKind::kSysError:
-            AddSysError(record.start, &value);
+            detail = AddSysError(record.start, &value);
             break;
         default:
             break;
     }
     value["record"] = ShownRecord(bytes);
+    if (packets_ != nullptr) {
+        packets_->Add(entry_.path, bytes, classified, detail, reader_.packet_file_name(), &value);
+    }
     PrintJsonLine(std::cout, value);
     return static_cast<bool>(std::cout);
 }
@@ -60,11 +65,13 @@ void FollowPrinter::Unrecognised(uint64_t from, uint64_t to) {
     }
 }
 
-void FollowPrinter::AddSysError(uint64_t offset, nlohmann::ordered_json* value) {
-    if (offset > UINT32_MAX || !snapshot_.readable()) return;
+const torin_log::DetailRecord* FollowPrinter::AddSysError(uint64_t offset,
+                                                          nlohmann::ordered_json* value) {
+    if (offset > UINT32_MAX || !snapshot_.readable()) return nullptr;
     torin_log::DetailRecord* detail =
         reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
     if (detail != nullptr) value->update(SysErrorJson(*detail));
+    return detail;
 }
 
 }  // namespace torin_log_tool

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics.h"
+#include "follow_packets.h"
 #include "log_sources.h"
 #include "query/error_log_reader.h"
 #include "query/record_walk.h"
@@ -16,8 +17,9 @@ namespace torin_log_tool {
 
 class FollowPrinter : public torin_log::RecordVisitor {
   public:
+    // `packets`, when given, adds what --packets adds to each object.
     FollowPrinter(const LogFileEntry& entry, const ReadOnlyLogFile& log, bool json, bool raw,
-                  Diagnostics& diagnostics);
+                  FollowPackets* packets, Diagnostics& diagnostics);
 
     bool Visit(const torin_log::WalkedRecord& walked) override;
     void Unrecognised(uint64_t from, uint64_t to) override;
@@ -27,12 +29,14 @@ class FollowPrinter : public torin_log::RecordVisitor {
     void set_resume(uint64_t offset) { resume_ = offset; }
 
   private:
-    // The fields "GetLogByIndex" gives, read by the error-log reader.
-    void AddSysError(uint64_t offset, nlohmann::ordered_json* value);
+    // The fields "GetLogByIndex" gives, read by the error-log reader; the
+    // parsed record, or null.
+    const torin_log::DetailRecord* AddSysError(uint64_t offset, nlohmann::ordered_json* value);
 
     const LogFileEntry& entry_;
     bool json_;
     bool raw_;
+    FollowPackets* packets_;  // null without --packets
     Diagnostics& diagnostics_;
     torin_log::CErrorLogReader reader_;
     torin_log::ErrorLogSnapshot snapshot_;

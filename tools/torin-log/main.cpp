@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
         "follow", "Prints records as they are written, across rollovers, until interrupted");
     follow->add_flag("--json", follow_options.json, "one JSON object per line");
     AddRawFlag(follow, &follow_options.raw);
+    follow
+        ->add_flag("--packets", follow_options.packets,
+                   "with --json: error records' packets and texts' bytes in base64")
+        ->needs("--json");
     follow->add_flag("--from-start", follow_options.from_start,
                      "print the records already in the files first");
     follow

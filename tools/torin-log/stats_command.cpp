@@ -49,11 +49,7 @@ class StatsScan : public LogFileScan {
         }
         ++stats_.kinds[static_cast<int>(classified.kind)];
         if (classified.level >= 0) ++stats_.levels[torin_log::LevelName(classified.level)];
-        const bool has_function_id = classified.kind == RecordKind::kSysError ||
-                                     classified.kind == RecordKind::kBizError ||
-                                     classified.kind == RecordKind::kBizException ||
-                                     classified.kind == RecordKind::kBizExceptionLog;
-        if (has_function_id) ++stats_.function_ids[classified.function_id];
+        if (HasFunctionId(classified.kind)) ++stats_.function_ids[classified.function_id];
         torin_log::RecordTime time;
         if (torin_log::ReadRecordTime(record.first_line, record.first_line_length, &time)) {
             ++stats_.hours[FormatTime(time).substr(0, 13)];

@@ -39,7 +39,7 @@ _torin_log() {
     count) options="--fun --biz-errno --sys-errno --json --help" ;;
     show) options="--fun --biz-errno --sys-errno --json --raw --packet-out --help" ;;
     events) options="--level --id --since --until --json --raw --help" ;;
-    follow) options="--json --raw --from-start --interval --help" ;;
+    follow) options="--json --packets --raw --from-start --interval --help" ;;
     stats) options="--json --piece-count --max-file-size --rate-minutes --help" ;;
   esac
   if [[ "$current" == -* ]]; then
