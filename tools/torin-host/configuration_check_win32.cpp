@@ -1,5 +1,6 @@
-// The Windows build reads XML through XmlLite, which keeps no line numbers:
-// the check is built where pugixml is (Linux).
+// The check reads documents with pugixml for their line numbers, and the
+// Windows build has no pugixml (its torin_config reads through XmlLite): the
+// check is built where pugixml is (Linux).
 #include <iostream>
 
 #include "configuration_check.h"
