@@ -34,20 +34,15 @@ bool FollowPrinter::Visit(const torin_log::WalkedRecord& walked) {
     }
     ClassifiedRecord classified;
     ClassifyRecord(bytes.data(), bytes.size(), &classified);
-    nlohmann::ordered_json value{
-        {"file", entry_.name}, {"offset", record.start}, {"kind", RecordKindName(classified.kind)}};
-    switch (classified.kind) {
-        case RecordKind::kEvent:
-        case RecordKind::kUndefinedEvent:
-        case RecordKind::kBizExceptionLog:
-            value.update(EventJson(classified.event));
-            break;
-        case RecordKind::kSysError:
-            AddSysError(record.start, &value);
-            break;
-        default:
-            break;
+    RecordFields fields;
+    if (classified.kind == RecordKind::kSysError) {
+        fields.kind = RecordKind::kSysError;
+        fields.sys_error = SysErrorAt(record.start);
+    } else if (!ParseRecordFields(classified, bytes.data(), bytes.size(), &fields)) {
+        fields = RecordFields{};
+        fields.kind = RecordKind::kDamaged;
     }
+    nlohmann::ordered_json value = RecordJson(entry_.path, record.start, fields);
     value["record"] = ShownRecord(bytes);
     PrintJsonLine(std::cout, value);
     return static_cast<bool>(std::cout);
@@ -60,11 +55,9 @@ void FollowPrinter::Unrecognised(uint64_t from, uint64_t to) {
     }
 }
 
-void FollowPrinter::AddSysError(uint64_t offset, nlohmann::ordered_json* value) {
-    if (offset > UINT32_MAX || !snapshot_.readable()) return;
-    torin_log::DetailRecord* detail =
-        reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
-    if (detail != nullptr) value->update(SysErrorJson(*detail));
+const torin_log::DetailRecord* FollowPrinter::SysErrorAt(uint64_t offset) {
+    if (offset > UINT32_MAX || !snapshot_.readable()) return nullptr;
+    return reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
 }
 
 }  // namespace torin_log_tool
