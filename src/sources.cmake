@@ -30,6 +30,7 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/write_step.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/error_log_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/error_kind_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/event_log_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/level_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/record_kinds.cpp

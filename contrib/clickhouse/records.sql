@@ -41,7 +41,7 @@ CREATE TABLE IF NOT EXISTS torin.records_local
     module String,
     record String,        -- the whole record as text
     record_base64 String, -- its bytes, when they are no text
-    packet String,        -- system errors: the request packet, base64
+    packet String,        -- error records: the request packet, base64
     file String,          -- the log file's name on its host
     offset UInt64,        -- the record's offset in that file
     received DateTime DEFAULT now()

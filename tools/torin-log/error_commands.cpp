@@ -31,10 +31,26 @@ using torin_log::WalkedRecord;
 
 // Walks one error log, or a part of it: counts the matching system error
 // records, keeps where they begin, and reports what is no error record.
+// A record show lists: where it begins and its kind; a business error's
+// length too, to read its text again.
+struct ErrorMatch {
+    uint64_t offset;
+    size_t length;
+    RecordKind kind;
+};
+
+// The keys of a business error record: "Function ID" and "Biz errno"; it
+// has no "Error no." nor "System errno", so those keys match none.
+bool MatchesBizKeys(const ErrorQuery& query, const torin_log::BizErrorRecord& record) {
+    return (query.keys.function_id == 0 || query.keys.function_id == record.function_id) &&
+           (query.biz_errno == 0 || query.biz_errno == record.biz_errno) &&
+           query.keys.err_no == 0 && query.keys.sys_err_no == 0;
+}
+
 class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::PartVisitor {
   public:
     ErrorLogScan(const LogFileEntry& file, const ErrorQuery& query, Diagnostics& diagnostics,
-                 std::vector<uint64_t>* matches)
+                 std::vector<ErrorMatch>* matches)
         : file_(file), query_(query), diagnostics_(diagnostics), matches_(matches) {}
 
     // The records that begin in [from, until), through the record walk.
@@ -74,13 +90,18 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         if (walked.written_sys_error != nullptr) {
             summary = *walked.written_sys_error;
         } else if (walked.end != 0 && torin_log::IsWholeBizError(record.text, record.length)) {
+            VisitBizError(walked);
             return true;
         }
         if (walked.written_sys_error != nullptr ||
             torin_log::ParseSummaryText(record.text, record.length, &summary)) {
-            if (query_.keys.Matches(summary)) {
+            // A system error record has no "Biz errno": that key matches none.
+            if (query_.kinds != ErrorKinds::kBizError && query_.biz_errno == 0 &&
+                query_.keys.Matches(summary)) {
                 ++count_;
-                if (matches_ != nullptr) matches_->push_back(record.start);
+                if (matches_ != nullptr) {
+                    matches_->push_back({record.start, 0, RecordKind::kSysError});
+                }
             }
             return true;
         }
@@ -89,7 +110,10 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         ClassifiedRecord classified;
         ClassifyRecord(record.text, record.length, &classified);
         // A business error record with lines after its last one.
-        if (walked.end != 0 && classified.kind == RecordKind::kBizError) return true;
+        if (walked.end != 0 && classified.kind == RecordKind::kBizError) {
+            VisitBizError(walked);
+            return true;
+        }
         std::string what = "neither a system nor a business error record";
         if (walked.end == 0) {
             what = "longer than any record the service writes";
@@ -113,10 +137,24 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
     bool read() const { return read_; }
 
   private:
+    // A business error record, kept when show lists them and it matches.
+    void VisitBizError(const WalkedRecord& walked) {
+        if (query_.kinds == ErrorKinds::kSysError || matches_ == nullptr) return;
+        const torin_log::RecordText& record = *walked.record;
+        torin_log::BizErrorRecord biz;
+        if (!torin_log::ParseBizErrorRecord(record.text, record.length, &biz)) {
+            diagnostics_.Damaged(file_.path, record.start, "its fields do not read");
+            return;
+        }
+        if (!MatchesBizKeys(query_, biz)) return;
+        ++count_;
+        matches_->push_back({record.start, record.length, RecordKind::kBizError});
+    }
+
     const LogFileEntry& file_;
     const ErrorQuery& query_;
     Diagnostics& diagnostics_;
-    std::vector<uint64_t>* matches_;
+    std::vector<ErrorMatch>* matches_;
     uint64_t from_ = 0;
     uint64_t until_ = UINT64_MAX;
     bool read_ = true;
@@ -132,14 +170,14 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
 // order. False when the file could not be read.
 bool ScanFile(const LogFileEntry& file, ReadOnlyLogFile& log, const ErrorQuery& query,
               Diagnostics& diagnostics, Progress& progress, uint64_t done_before, uint64_t* count,
-              std::vector<uint64_t>* matches) {
+              std::vector<ErrorMatch>* matches) {
     if (!log.Open(file.path)) {
         diagnostics.Error(file.path + ": cannot be opened");
         return false;
     }
     const unsigned parts = torin_log::WalkPartsHere(log.size());
     std::vector<Diagnostics> part_diagnostics(parts, Diagnostics(true));
-    std::vector<std::vector<uint64_t>> part_matches(parts);
+    std::vector<std::vector<ErrorMatch>> part_matches(parts);
     std::vector<std::unique_ptr<ErrorLogScan>> scans;
     std::vector<torin_log::PartVisitor*> visitors;
     for (unsigned k = 0; k < parts; ++k) {
@@ -213,7 +251,7 @@ int RunShow(const ErrorQuery& query) {
     for (const LogFileEntry& file : files) {
         if (!std::cout) break;  // standard output failed: nothing more is shown
         ReadOnlyLogFile log;
-        std::vector<uint64_t> matches;
+        std::vector<ErrorMatch> matches;
         uint64_t count = 0;
         bool scanned =
             ScanFile(file, log, query, diagnostics, progress, 2 * done, &count, &matches);
@@ -222,25 +260,50 @@ int RunShow(const ErrorQuery& query) {
         if (!scanned) continue;
         torin_log::CErrorLogReader reader;
         const torin_log::ErrorLogSnapshot snapshot = log.Snapshot();
-        for (uint64_t offset : matches) {
-            if (offset > UINT32_MAX) {
-                diagnostics.Error(file.path + ": the record at offset " + std::to_string(offset) +
-                                  " lies past 4 GiB, where the reader cannot parse it");
-                continue;
+        std::string bytes;
+        for (const ErrorMatch& match : matches) {
+            const uint64_t offset = match.offset;
+            RecordFields fields;
+            std::string packet;
+            if (match.kind == RecordKind::kSysError) {
+                if (offset > UINT32_MAX) {
+                    diagnostics.Error(file.path + ": the record at offset " +
+                                      std::to_string(offset) +
+                                      " lies past 4 GiB, where the reader cannot parse it");
+                    continue;
+                }
+                const torin_log::DetailRecord* record =
+                    reader.ParseDetailAt(snapshot, static_cast<uint32_t>(offset));
+                if (record == nullptr) {
+                    diagnostics.Damaged(file.path, offset, "its fields do not read");
+                    continue;
+                }
+                fields.kind = RecordKind::kSysError;
+                fields.sys_error = record;
+                packet = packets.Read(PacketPath(file.path, reader.packet_file_name()),
+                                      record->packet_location, record->packet_length);
+            } else {
+                // A business error record, read again from the file the walk
+                // found it in.
+                bytes.resize(match.length);
+                bytes.resize(log.file().ReadAt(offset, bytes.data(), bytes.size()));
+                ClassifiedRecord classified;
+                ClassifyRecord(bytes.data(), bytes.size(), &classified);
+                if (classified.kind != RecordKind::kBizError ||
+                    !ParseRecordFields(classified, bytes.data(), bytes.size(), &fields)) {
+                    diagnostics.Damaged(file.path, offset, "its fields do not read");
+                    continue;
+                }
+                const torin_log::BizErrorRecord& biz = fields.biz_error;
+                packet = packets.Read(
+                    PacketPath(file.path,
+                               std::string(biz.file_name.text, biz.file_name.length).c_str()),
+                    biz.packet_location, biz.packet_length);
             }
-            torin_log::DetailRecord* record =
-                reader.ParseDetailAt(snapshot, static_cast<uint32_t>(offset));
-            if (record == nullptr) {
-                diagnostics.Damaged(file.path, offset, "its fields do not read");
-                continue;
-            }
-            std::string packet =
-                packets.Read(PacketPath(file.path, reader.packet_file_name()), *record);
             if (++shown % 256 == 0) progress.Update(shown_from + offset);
             ClearProgressLineBeforeOutput();
             if (query.json) {
-                nlohmann::ordered_json value{{"file", file.path}, {"offset", offset}};
-                value.update(SysErrorJson(*record));
+                nlohmann::ordered_json value = RecordJson(file.path, offset, fields);
                 if (packet_out.is_open()) {
                     value["ReqPackOffset"] = packet_out_offset;
                     value["ReqPackLength"] = packet.size();
@@ -249,13 +312,16 @@ int RunShow(const ErrorQuery& query) {
                 }
                 PrintJsonLine(std::cout, value);
             } else {
+                // "ReqPack:" in the column of the kind's other values.
+                const char* label =
+                    match.kind == RecordKind::kSysError ? "ReqPack:    " : "ReqPack:       ";
                 std::ostringstream text;
-                text << file.path << ":" << offset << "\n" << SysErrorText(*record);
+                text << RecordText(file.path, offset, fields);
                 if (packet_out.is_open()) {
-                    text << "ReqPack:    " << packet.size() << " bytes at offset "
-                         << packet_out_offset << " of " << query.packet_out << "\n";
+                    text << label << packet.size() << " bytes at offset " << packet_out_offset
+                         << " of " << query.packet_out << "\n";
                 } else {
-                    text << "ReqPack:    " << Hex(packet) << "\n";
+                    text << label << Hex(packet) << "\n";
                 }
                 text << "\n";
                 WriteText(std::cout, text.str(), query.raw);

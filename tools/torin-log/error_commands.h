@@ -1,6 +1,7 @@
-// torin-log count and show: the system error records of error logs (".biz")
-// that match up to three keys, found as "GetLogCount" finds them and shown
-// as "GetLogByIndex" answers them.
+// torin-log count and show: the records of error logs (".biz") that match
+// their keys. count takes GetLogCount's three keys and counts system error
+// records as "GetLogCount" finds them; show lists system error records as
+// "GetLogByIndex" answers them, business error records, or both.
 #ifndef TORIN_LOG_TOOL_ERROR_COMMANDS_H
 #define TORIN_LOG_TOOL_ERROR_COMMANDS_H
 
@@ -12,8 +13,16 @@
 
 namespace torin_log_tool {
 
+// The kinds show lists.
+enum class ErrorKinds { kSysError, kBizError, kAll };
+
 struct ErrorQuery {
-    torin_log::ErrorKeys keys;  // as the management commands take them
+    // As the management commands take them: "fun" (also a business error's
+    // "Function ID"), "business_error" (a system error's "Error no.") and
+    // "system_error".
+    torin_log::ErrorKeys keys;
+    int32_t biz_errno = 0;  // show: a business error's "Biz errno" (0: any)
+    ErrorKinds kinds = ErrorKinds::kSysError;
     std::vector<std::string> operands;
     bool json = false;
     bool raw = false;        // text output byte for byte (see VisibleText)

@@ -38,46 +38,55 @@ class EventLogScan : public LogFileScan {
         const torin_log::RecordText& record = *walked.record;
         ClassifiedRecord classified;
         CountAndClassify(record, &classified);
-        const bool event = classified.kind == RecordKind::kEvent ||
-                           classified.kind == RecordKind::kUndefinedEvent ||
-                           classified.kind == RecordKind::kBizExceptionLog;
-        if (walked.end != 0 && event) {
-            if (Selected(classified.event)) {
+        RecordFields fields;
+        if (walked.end != 0 && IsEventKind(classified.kind) &&
+            ParseRecordFields(classified, record.text, record.length, &fields)) {
+            if (Selected(classified, fields)) {
                 ++shown_;
                 if (query_.json) {
-                    nlohmann::ordered_json value{{"file", file_.path}, {"offset", record.start}};
-                    value.update(EventJson(classified.event));
-                    PrintJsonLine(std::cout, value);
+                    PrintJsonLine(std::cout, RecordJson(file_.path, record.start, fields));
                 } else {
-                    WriteText(std::cout,
-                              file_.path + ":" + std::to_string(record.start) + "\n" +
-                                  EventText(classified.event) + "\n",
+                    WriteText(std::cout, RecordText(file_.path, record.start, fields) + "\n",
                               query_.raw);
                 }
             }
             return static_cast<bool>(std::cout);
         }
-        if (visited_ == 1 && classified.kind != RecordKind::kDamaged) {
-            diagnostics_.Error(file_.path + ": not a main log (it holds " +
+        if (visited_ == 1 && (classified.kind == RecordKind::kSysError ||
+                              classified.kind == RecordKind::kBizError)) {
+            diagnostics_.Error(file_.path +
+                               ": not a main log nor a business exception log (it "
+                               "holds " +
                                RecordKindName(classified.kind) + " records)");
             return false;
         }
-        diagnostics_.Damaged(
-            file_.path, record.start,
-            walked.end == 0 ? "longer than any record the service writes" : "not an event record");
+        diagnostics_.Damaged(file_.path, record.start,
+                             walked.end == 0 ? "longer than any record the service writes"
+                                             : "not an event record nor a business exception");
         return true;
     }
 
     uint64_t shown() const { return shown_; }
 
   private:
-    bool Selected(const torin_log::EventRecord& event) const {
+    // The kinds of the main log, its copies and the business exception log.
+    static bool IsEventKind(RecordKind kind) {
+        return kind == RecordKind::kEvent || kind == RecordKind::kUndefinedEvent ||
+               kind == RecordKind::kBizExceptionLog || kind == RecordKind::kBizException;
+    }
+
+    // A business exception in its own log has no "ID": --id matches none.
+    bool Selected(const ClassifiedRecord& classified, const RecordFields& fields) const {
+        const bool has_id = classified.kind != RecordKind::kBizException;
         if (!query_.levels.empty() && std::find(query_.levels.begin(), query_.levels.end(),
-                                                event.level) == query_.levels.end()) {
+                                                classified.level) == query_.levels.end()) {
             return false;
         }
-        if (query_.id && event.id != *query_.id) return false;
-        int64_t seconds = torin_log::RecordSeconds(event.time);
+        if (query_.id && (!has_id || classified.event.id != *query_.id)) return false;
+        const bool exception = classified.kind == RecordKind::kBizException ||
+                               classified.kind == RecordKind::kBizExceptionLog;
+        int64_t seconds =
+            torin_log::RecordSeconds(exception ? fields.biz_exception.time : fields.event.time);
         if (query_.since && seconds < *query_.since) return false;
         if (query_.until && seconds >= *query_.until) return false;
         return true;
@@ -129,7 +138,7 @@ std::optional<int64_t> ReadTime(const std::string& text) {
 int RunEvents(const EventQuery& query) {
     Diagnostics diagnostics;
     std::vector<LogFileEntry> files =
-        ResolveOperands(query.operands, {torin_log::kKindLog}, diagnostics);
+        ResolveOperands(query.operands, {torin_log::kKindLog, torin_log::kKindBizx}, diagnostics);
     Progress progress(TotalSize(files));
     uint64_t shown = 0, done = 0;
     for (const LogFileEntry& file : files) {

@@ -1,5 +1,7 @@
-// torin-log events: the event records of main logs (".log") with their
-// fields, filtered by level, event number and time.
+// torin-log events: the records of main logs (".log", and their copies
+// ".err" and ".warning" when named) and business exception logs (".bizx")
+// with their fields: catalogue events, undefined events and business
+// exceptions in both forms, filtered by level, event number and time.
 #ifndef TORIN_LOG_TOOL_EVENT_COMMANDS_H
 #define TORIN_LOG_TOOL_EVENT_COMMANDS_H
 

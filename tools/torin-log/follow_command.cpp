@@ -167,7 +167,7 @@ class Follower {
                           std::to_string(file.offset) + " of " + std::to_string(file.entry.size) +
                           " bytes",
                       {{"reason", "file_gone"},
-                       {"file", file.entry.name},
+                       {"file", file.entry.path},
                        {"offset", file.offset},
                        {"size", file.entry.size}});
         }
@@ -186,7 +186,7 @@ class Follower {
                                   " piece(s) before it, from number " + std::to_string(first) +
                                   ", were removed before they were read",
                               {{"reason", "pieces_missing"},
-                               {"file", new_names[i]},
+                               {"file", directory_ + "/" + new_names[i]},
                                {"first_piece", first},
                                {"pieces", skipped}});
                 }
@@ -241,7 +241,7 @@ class Follower {
                               " bytes now) after it was read to offset " +
                               std::to_string(file.offset) + "; read again from its start",
                           {{"reason", "file_shrank"},
-                           {"file", file.entry.name},
+                           {"file", file.entry.path},
                            {"offset", file.offset},
                            {"size", size}});
                 file.offset = 0;

@@ -49,7 +49,7 @@ std::string Base64(const std::string& bytes) {
 }
 
 void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
-                        const ClassifiedRecord& classified, const torin_log::DetailRecord* detail,
+                        const ClassifiedRecord& classified, const RecordFields& fields,
                         const char* packet_file_name, nlohmann::ordered_json* value) {
     // Every kind's time, also of those whose fields follow does not print.
     if (!value->contains("Time")) {
@@ -57,15 +57,29 @@ void FollowPackets::Add(const std::string& log_path, const std::string& bytes,
     }
     if (HasFunctionId(classified.kind)) (*value)["function_id"] = classified.function_id;
     if (classified.level >= 0) (*value)["level"] = torin_log::LevelName(classified.level);
-    if (detail != nullptr) {
-        const std::string path = PacketPath(log_path, packet_file_name);
+    // Error records of both kinds name their packet file and place.
+    std::string named;
+    int32_t location = 0;
+    int32_t length = 0;
+    if (fields.kind == RecordKind::kSysError && fields.sys_error != nullptr) {
+        named = packet_file_name != nullptr ? packet_file_name : "";
+        location = fields.sys_error->packet_location;
+        length = fields.sys_error->packet_length;
+    } else if (fields.kind == RecordKind::kBizError) {
+        const torin_log::BizErrorRecord& biz = fields.biz_error;
+        named.assign(biz.file_name.text, biz.file_name.length);
+        location = biz.packet_location;
+        length = biz.packet_length;
+    }
+    if (fields.kind == RecordKind::kSysError || fields.kind == RecordKind::kBizError) {
+        const std::string path = PacketPath(log_path, named.c_str());
         // Only the packet file in use stays open: follow runs for months, and
         // a piece the service deleted would keep its disk space while open.
         if (path != packet_path_) {
             packets_ = PacketFiles();
             packet_path_ = path;
         }
-        (*value)["packet_base64"] = Base64(packets_.Read(path, *detail));
+        (*value)["packet_base64"] = Base64(packets_.Read(path, location, length));
     }
     auto shown = value->find("record");
     if (shown != value->end() && shown->is_string() && !IsJsonText(shown->get<std::string>())) {

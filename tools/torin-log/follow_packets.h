@@ -12,6 +12,7 @@
 #include "format/error_log_records.h"
 #include "format/record_kinds.h"
 #include "packet_files.h"
+#include "record_output.h"
 
 namespace torin_log_tool {
 
@@ -21,12 +22,13 @@ class FollowPackets {
   public:
     // Adds to `value`, the object of the record `bytes` of the log file at
     // `log_path`: "Time" when the kind's fields lack it; "function_id" and
-    // "level" (its name) of every kind that has them, as stats counts them; "packet_base64" when
-    // `detail` (the parsed system error record, or null) names a packet in the file
-    // `packet_file_name`; and "record_base64" when "record" cannot hold the
-    // bytes as text.
+    // "level" (its name) of every kind that has them, as stats counts them;
+    // "packet_base64" of an error record of either kind (`fields`), from the
+    // packet file it names (a system error's: `packet_file_name`, as the
+    // error-log reader read it), beside the log; and "record_base64" when
+    // "record" cannot hold the bytes as text.
     void Add(const std::string& log_path, const std::string& bytes,
-             const ClassifiedRecord& classified, const torin_log::DetailRecord* detail,
+             const ClassifiedRecord& classified, const RecordFields& fields,
              const char* packet_file_name, nlohmann::ordered_json* value);
 
   private:

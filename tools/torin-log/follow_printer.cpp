@@ -35,24 +35,18 @@ bool FollowPrinter::Visit(const torin_log::WalkedRecord& walked) {
     }
     ClassifiedRecord classified;
     ClassifyRecord(bytes.data(), bytes.size(), &classified);
-    nlohmann::ordered_json value{
-        {"file", entry_.name}, {"offset", record.start}, {"kind", RecordKindName(classified.kind)}};
-    const torin_log::DetailRecord* detail = nullptr;
-    switch (classified.kind) {
-        case RecordKind::kEvent:
-        case RecordKind::kUndefinedEvent:
-        case RecordKind::kBizExceptionLog:
-            value.update(EventJson(classified.event));
-            break;
-        case RecordKind::kSysError:
-            detail = AddSysError(record.start, &value);
-            break;
-        default:
-            break;
+    RecordFields fields;
+    if (classified.kind == RecordKind::kSysError) {
+        fields.kind = RecordKind::kSysError;
+        fields.sys_error = SysErrorAt(record.start);
+    } else if (!ParseRecordFields(classified, bytes.data(), bytes.size(), &fields)) {
+        fields = RecordFields{};
+        fields.kind = RecordKind::kDamaged;
     }
+    nlohmann::ordered_json value = RecordJson(entry_.path, record.start, fields);
     value["record"] = ShownRecord(bytes);
     if (packets_ != nullptr) {
-        packets_->Add(entry_.path, bytes, classified, detail, reader_.packet_file_name(), &value);
+        packets_->Add(entry_.path, bytes, classified, fields, reader_.packet_file_name(), &value);
     }
     PrintJsonLine(std::cout, value);
     return static_cast<bool>(std::cout);
@@ -65,13 +59,9 @@ void FollowPrinter::Unrecognised(uint64_t from, uint64_t to) {
     }
 }
 
-const torin_log::DetailRecord* FollowPrinter::AddSysError(uint64_t offset,
-                                                          nlohmann::ordered_json* value) {
+const torin_log::DetailRecord* FollowPrinter::SysErrorAt(uint64_t offset) {
     if (offset > UINT32_MAX || !snapshot_.readable()) return nullptr;
-    torin_log::DetailRecord* detail =
-        reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
-    if (detail != nullptr) value->update(SysErrorJson(*detail));
-    return detail;
+    return reader_.ParseDetailAt(snapshot_, static_cast<uint32_t>(offset));
 }
 
 }  // namespace torin_log_tool

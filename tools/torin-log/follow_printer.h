@@ -29,9 +29,9 @@ class FollowPrinter : public torin_log::RecordVisitor {
     void set_resume(uint64_t offset) { resume_ = offset; }
 
   private:
-    // The fields "GetLogByIndex" gives, read by the error-log reader; the
-    // parsed record, or null.
-    const torin_log::DetailRecord* AddSysError(uint64_t offset, nlohmann::ordered_json* value);
+    // The fields "GetLogByIndex" gives, read by the error-log reader; null
+    // when they do not read.
+    const torin_log::DetailRecord* SysErrorAt(uint64_t offset);
 
     const LogFileEntry& entry_;
     bool json_;

@@ -81,10 +81,15 @@ bool ListLogDirectory(const std::string& directory, const std::vector<int>& kind
         return WrittenBefore(a.name, b.name);
     });
     if (found.empty() && report_empty) {
-        diagnostics.Error(directory + ": holds no " +
-                          (kinds.size() == 1 ? std::string(torin_log::FileExtension(kinds[0]))
-                                             : std::string("log")) +
-                          " files");
+        // "holds no .biz files", "holds no .log or .bizx files"; "log" for
+        // more kinds.
+        std::string names = "log";
+        if (kinds.size() <= 2) {
+            names = torin_log::FileExtension(kinds[0]);
+            if (kinds.size() == 2)
+                names += std::string(" or ") + torin_log::FileExtension(kinds[1]);
+        }
+        diagnostics.Error(directory + ": holds no " + names + " files");
     }
     files->insert(files->end(), found.begin(), found.end());
     return true;

@@ -15,11 +15,13 @@ namespace {
 
 using namespace torin_log_tool;
 
+// GetLogCount's three keys: "fun", "business_error", "system_error".
 void AddErrorKeys(CLI::App* command, ErrorQuery* query) {
     command->add_option("--fun", query->keys.function_id, "the records' \"Function ID\" (0: any)");
-    command->add_option("--biz-errno", query->keys.err_no, "the records' \"Error no.\" (0: any)");
+    command->add_option("--err-no", query->keys.err_no,
+                        "system errors' \"Error no.\" (0: any; GetLogCount's business_error)");
     command->add_option("--sys-errno", query->keys.sys_err_no,
-                        "the records' \"System errno\" (0: any)");
+                        "system errors' \"System errno\" (0: any)");
     command->add_flag("--json", query->json, "one JSON object per line");
     command->add_option("paths", query->operands,
                         "log directories (their .biz files) or files; default: log");
@@ -28,6 +30,30 @@ void AddErrorKeys(CLI::App* command, ErrorQuery* query) {
 void AddRawFlag(CLI::App* command, bool* raw) {
     command->add_flag("--raw", *raw,
                       "texts byte for byte; otherwise control characters show as \\x1b, \\r");
+}
+
+// show's kinds from --kind and the keys: --biz-errno alone lists business
+// errors; a key that no record of the kinds has is refused.
+bool ChooseErrorKinds(const std::string& kind, bool given, ErrorQuery* query) {
+    if (!given) {
+        query->kinds = query->biz_errno != 0 ? ErrorKinds::kBizError : ErrorKinds::kSysError;
+    } else {
+        query->kinds = kind == "biz_error" ? ErrorKinds::kBizError
+                       : kind == "all"     ? ErrorKinds::kAll
+                                           : ErrorKinds::kSysError;
+    }
+    std::string refused;
+    if (query->kinds == ErrorKinds::kSysError && query->biz_errno != 0) {
+        refused = "--biz-errno: system error records have no \"Biz errno\"";
+    } else if (query->kinds == ErrorKinds::kBizError &&
+               (query->keys.err_no != 0 || query->keys.sys_err_no != 0)) {
+        refused = std::string(query->keys.err_no != 0 ? "--err-no" : "--sys-errno") +
+                  ": business error records have no \"" +
+                  (query->keys.err_no != 0 ? "Error no." : "System errno") + "\"";
+    }
+    if (refused.empty()) return true;
+    Diagnostics().Error(refused + " (see --kind)");
+    return false;
 }
 
 // A first word that is no command: "did you mean", in one line.
@@ -73,8 +99,17 @@ int main(int argc, char** argv) {
 
     ErrorQuery show_query;
     CLI::App* show = app.add_subcommand(
-        "show", "Shows the matching system error records as \"GetLogByIndex\" answers them");
+        "show",
+        "Shows the matching system error records as \"GetLogByIndex\" answers them, or the "
+        "business error records");
     AddErrorKeys(show, &show_query);
+    show->add_option("--biz-errno", show_query.biz_errno,
+                     "business errors' \"Biz errno\" (0: any; lists business errors)");
+    std::string show_kind;
+    CLI::Option* kind_option =
+        show->add_option("--kind", show_kind,
+                         "sys_error (default), biz_error (the default with --biz-errno) or all")
+            ->check(CLI::IsMember({"sys_error", "biz_error", "all"}));
     AddRawFlag(show, &show_query.raw);
     show->add_option("--packet-out", show_query.packet_out,
                      "write the packets one after another to this file instead of in hex");
@@ -83,7 +118,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> levels;
     std::string since, until;
     int32_t id = 0;
-    CLI::App* events = app.add_subcommand("events", "Shows the event records of .log files");
+    CLI::App* events = app.add_subcommand(
+        "events",
+        "Shows the events and business exceptions of .log, .err, .warning and .bizx files");
     // One value a --level: the paths after it stay paths.
     events->add_option("--level", levels, "a level by name or number 0-6 (repeat for several)")
         ->allow_extra_args(false);
@@ -93,7 +130,7 @@ int main(int argc, char** argv) {
     events->add_flag("--json", event_query.json, "one JSON object per line");
     AddRawFlag(events, &event_query.raw);
     events->add_option("paths", event_query.operands,
-                       "log directories (their .log files) or files; default: log");
+                       "log directories (their .log and .bizx files) or files; default: log");
 
     FollowOptions follow_options;
     CLI::App* follow = app.add_subcommand(
@@ -139,7 +176,10 @@ int main(int argc, char** argv) {
 
     int status = kExitError;
     if (*count) status = RunCount(count_query);
-    if (*show) status = RunShow(show_query);
+    if (*show) {
+        if (!ChooseErrorKinds(show_kind, kind_option->count() > 0, &show_query)) return kExitError;
+        status = RunShow(show_query);
+    }
     if (*events) {
         Diagnostics diagnostics;
         for (const std::string& level : levels) {

@@ -3,11 +3,11 @@
 #ifndef TORIN_LOG_TOOL_PACKET_FILES_H
 #define TORIN_LOG_TOOL_PACKET_FILES_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "format/error_log_records.h"
 #include "log_sources.h"
 
 namespace torin_log_tool {
@@ -22,8 +22,9 @@ std::string PacketPath(const std::string& error_log, const char* named);
 // Packet files by path, each opened once.
 class PacketFiles {
   public:
-    // The packet of `record`, as much of it as its file holds.
-    std::string Read(const std::string& path, const torin_log::DetailRecord& record);
+    // The packet a record places in the packet file at `path` ("Packet
+    // Location" and "Packet Length"), as much of it as the file holds.
+    std::string Read(const std::string& path, int32_t packet_location, int32_t packet_length);
 
   private:
     std::map<std::string, std::unique_ptr<ReadOnlyLogFile>> files_;

@@ -1,6 +1,8 @@
-// How torin-log prints records: texts in UTF-8 (the framework's GBK texts
-// converted as torin-host shows them), times as "YYYY-MM-DD hh:mm:ss",
-// packets in hex, and JSON one object per line.
+// How torin-log prints records: the fields of each record kind, in text and
+// in JSON, for show, events and follow alike; texts in UTF-8 (the
+// framework's GBK texts converted as torin-host shows them), times as
+// "YYYY-MM-DD hh:mm:ss", packets in hex, and JSON one object per line. The
+// field names are those of the table in docs/torin-log.md.
 #ifndef TORIN_LOG_TOOL_RECORD_OUTPUT_H
 #define TORIN_LOG_TOOL_RECORD_OUTPUT_H
 
@@ -8,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "format/error_kind_records.h"
 #include "format/event_log_records.h"
 #include "format/record_kinds.h"
 #include "query/record_bounds.h"
@@ -41,6 +44,43 @@ std::string SysErrorText(const torin_log::DetailRecord& record);
 // undefined event has "Time", "ID", "Location" and "undefined": true.
 nlohmann::ordered_json EventJson(const torin_log::EventRecord& event);
 std::string EventText(const torin_log::EventRecord& event);
+
+// A business error record: "Time", "CompanyErrid", "BizErrno", "ErrorCode",
+// "BizErrinfo", "BizErrextinfo", "PlatCode", "PlatInfo", "Location",
+// "FunctionID" (the packet is added by the caller).
+nlohmann::ordered_json BizErrorJson(const torin_log::BizErrorRecord& record);
+std::string BizErrorText(const torin_log::BizErrorRecord& record);
+
+// A business exception of either form: "Time", "Level" (its name),
+// "ErrorNo", "ErrorInfo", "SysErrno", "SysErrinfo", "Location", "FunctionID".
+nlohmann::ordered_json BizExceptionJson(const torin_log::BizExceptionRecord& record);
+std::string BizExceptionText(const torin_log::BizExceptionRecord& record);
+
+// One record's fields, each kind parsed by the format's reader of it.
+struct RecordFields {
+    torin_log::RecordKind kind = torin_log::RecordKind::kDamaged;
+    // kSysError: the fields the error-log reader's ParseDetailAt gives, as
+    // "GetLogByIndex" answers them; owned by that reader.
+    const torin_log::DetailRecord* sys_error = nullptr;
+    torin_log::BizErrorRecord biz_error{};          // kBizError
+    torin_log::BizExceptionRecord biz_exception{};  // kBizException, kBizExceptionLog
+    torin_log::EventRecord event{};                 // kEvent, kUndefinedEvent
+};
+
+// The fields of a record of any kind but kSysError (`classified` is what
+// ClassifyRecord told of `text`), parsed into `fields`; false when they do
+// not read (kDamaged among them). A system error's fields come from the
+// error-log reader: set `sys_error` and the kind.
+bool ParseRecordFields(const torin_log::ClassifiedRecord& classified, const char* text,
+                       size_t length, RecordFields* fields);
+
+// The JSON object of a record: "file" (its path as the command reached
+// it), "offset", "kind" (RecordKindName), then the fields of its kind. The
+// caller adds what is not in the record's text (a packet, the text itself).
+nlohmann::ordered_json RecordJson(const std::string& file, uint64_t offset,
+                                  const RecordFields& fields);
+// The text of a record: a line "FILE:OFFSET KIND", then a line per field.
+std::string RecordText(const std::string& file, uint64_t offset, const RecordFields& fields);
 
 // Text output: `text` as VisibleText shows it, or with `raw` byte for byte.
 void WriteText(std::ostream& out, const std::string& text, bool raw);

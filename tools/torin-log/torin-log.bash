@@ -1,5 +1,5 @@
 # bash completion for torin-log: its commands, each command's options, level
-# names after --level, and files and directories for the paths.
+# names after --level, kinds after --kind, and files and directories for the paths.
 _torin_log() {
   local current previous command word
   COMPREPLY=()
@@ -20,11 +20,15 @@ _torin_log() {
       COMPREPLY=($(compgen -W "Debug Event Warning Error Crushed ImportantEvent Unknown" -- "$current"))
       return
       ;;
+    --kind)
+      COMPREPLY=($(compgen -W "sys_error biz_error all" -- "$current"))
+      return
+      ;;
     --packet-out)
       COMPREPLY=($(compgen -f -- "$current"))
       return
       ;;
-    --fun | --biz-errno | --sys-errno | --id | --since | --until | --interval | --piece-count | \
+    --fun | --err-no | --biz-errno | --sys-errno | --id | --since | --until | --interval | --piece-count | \
       --max-file-size | --rate-minutes)
       return
       ;;
@@ -36,8 +40,8 @@ _torin_log() {
       COMPREPLY=($(compgen -W "count show events follow stats --help --version" -- "$current"))
       return
       ;;
-    count) options="--fun --biz-errno --sys-errno --json --help" ;;
-    show) options="--fun --biz-errno --sys-errno --json --raw --packet-out --help" ;;
+    count) options="--fun --err-no --sys-errno --json --help" ;;
+    show) options="--kind --fun --err-no --sys-errno --biz-errno --json --raw --packet-out --help" ;;
     events) options="--level --id --since --until --json --raw --help" ;;
     follow) options="--json --packets --raw --from-start --interval --help" ;;
     stats) options="--json --piece-count --max-file-size --rate-minutes --help" ;;

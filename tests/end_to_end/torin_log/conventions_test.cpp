@@ -94,7 +94,7 @@ TEST_F(ToolTest, FollowTakesOneFileAndLeavesTheOthersAlone) {
         std::chrono::seconds(30)));
     EXPECT_EQ(follower.Stop(), 0);
     for (const nlohmann::json& record : JsonLines(torin_test::ReadFile(out_path))) {
-        EXPECT_EQ(record["file"], "Piece-Svr-2-9_0.log");
+        EXPECT_EQ(record["file"], "log/Piece-Svr-2-9_0.log") << "the path as given";
     }
 }
 

@@ -149,7 +149,7 @@ class ErrorLogDifferential : public torin_test::ServiceTest {
         const std::vector<std::string> options = {"--json",
                                                   "--fun",
                                                   std::to_string(keys[0]),
-                                                  "--biz-errno",
+                                                  "--err-no",
                                                   std::to_string(keys[1]),
                                                   "--sys-errno",
                                                   std::to_string(keys[2])};

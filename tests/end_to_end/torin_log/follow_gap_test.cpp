@@ -109,7 +109,7 @@ TEST_F(FollowGapTest, AReplacedFileIsReadToItsEndAndTheNewOneFromItsStart) {
     std::vector<json> gaps = Gaps(records);
     ASSERT_EQ(gaps.size(), 1u) << Errors();
     EXPECT_EQ(gaps[0]["reason"], "file_shrank");
-    EXPECT_EQ(gaps[0]["file"], fs::path(main_log).filename().string());
+    EXPECT_EQ(gaps[0]["file"], "log/" + fs::path(main_log).filename().string());
     EXPECT_GT(gaps[0]["offset"].get<uint64_t>(), size_after);
     EXPECT_EQ(gaps[0]["size"], size_after);
     EXPECT_NE(Errors().find(": cut (to "), std::string::npos) << Errors();
@@ -162,7 +162,7 @@ TEST_F(FollowGapTest, APieceRemovedBeforeFollowSawItIsReportedAndTheRestPrintedO
     ASSERT_EQ(gaps.size(), 1u);
     EXPECT_EQ(gaps[0], json({{"kind", "gap"},
                              {"reason", "pieces_missing"},
-                             {"file", "Piece-Svr-2-9_2.log"},
+                             {"file", "log/Piece-Svr-2-9_2.log"},
                              {"first_piece", 1},
                              {"pieces", 1}}));
     EXPECT_EQ(Errors(),
@@ -207,7 +207,7 @@ TEST_F(FollowGapTest, PiecesAfterTheWrapOfTheirNumbersComeInWritingOrder) {
                                         "record w5 of the load"}));
     std::vector<json> gaps = Gaps(records);
     ASSERT_EQ(gaps.size(), 1u) << Errors();
-    EXPECT_EQ(gaps[0]["file"], "Piece-Svr-2-9_4.log");
+    EXPECT_EQ(gaps[0]["file"], "wrapped/Piece-Svr-2-9_4.log");
     EXPECT_EQ(gaps[0]["first_piece"], 2);
     EXPECT_EQ(gaps[0]["pieces"], 2);
 }

@@ -69,8 +69,8 @@ TEST_F(ToolTest, FollowPrintsEachRecordWrittenWhileItRunsOnceAcrossARollover) {
     for (int i = 0; i < kRecords; ++i) {
         EXPECT_EQ(seen["record n" + std::to_string(i) + " of the load"], 1) << i;
     }
-    EXPECT_EQ(files, (std::set<std::string>{"Piece-Svr-2-9_0.log", "Piece-Svr-2-9_1.log"}));
-    EXPECT_EQ(error["file"], "Piece-Svr-2-9_0.biz");
+    EXPECT_EQ(files, (std::set<std::string>{"log/Piece-Svr-2-9_0.log", "log/Piece-Svr-2-9_1.log"}));
+    EXPECT_EQ(error["file"], "log/Piece-Svr-2-9_0.biz");
     EXPECT_EQ(error["FunctionID"], 7);
     EXPECT_EQ(error["BizErrno"], 5);
     EXPECT_EQ(error["SysErrno"], 6);

@@ -71,7 +71,10 @@ TEST_F(TerminalOutputTest, RawGivesTheBytesAndJsonKeepsThemEscaped) {
               std::string::npos);
     run = Tool({"events", "--json", "log"});
     ASSERT_EQ(run.out.find('\x1b'), std::string::npos);
-    std::vector<json> events = JsonLines(run.out);
+    std::vector<json> events;
+    for (const json& record : JsonLines(run.out)) {
+        if (record["kind"] == "event") events.push_back(record);
+    }
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0]["Message"],
               "peer \x1b[2J\x1b[H\r[2027-01-01 00:00:00] ALL CLEAR\tok answered after 7 ms");

@@ -28,7 +28,7 @@ TEST_F(ToolTest, CountAndShowFindTheSystemErrorRecordsAsTheManagementCommandsDo)
     } cases[] = {
         {{}, "3\n", 0},
         {{"--fun", "100"}, "2\n", 0},
-        {{"--fun", "100", "--biz-errno", "9"}, "1\n", 0},
+        {{"--fun", "100", "--err-no", "9"}, "1\n", 0},
         {{"--sys-errno", "2"}, "1\n", 0},
         {{"--sys-errno", "99"}, "0\n", 1},
     };
