@@ -204,7 +204,7 @@ def check_store(fleet, server, table, phase):
             want = get_log_by_index(fleet, host, function_id)
             got = [base64.b64decode(p).hex() for (p,) in server.rows(
                 f"SELECT packet {where} AND kind = 'sys_error' AND function_id = {function_id} "
-                f"AND file = '{newest}' ORDER BY offset")]
+                f"AND (file = '{newest}' OR file LIKE '%/{newest}') ORDER BY offset")]
             compared += len(want)
             if got != want:
                 tf.log(f"{phase}: {host}: function {function_id}: {len(want)} packets from "
