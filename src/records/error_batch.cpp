@@ -64,8 +64,8 @@ void ErrorBatch::Add(const ErrorRecordToWrite& record) {
     kept.indexed = record.keys != nullptr;
     if (kept.indexed) kept.keys = *record.keys;
     kept.cut = record.cut;
-    kept.lead = record.error_log.ends_inside_line ? 1 : 0;
-    kept.length = length;
+    kept.lead = record.error_log.ends_inside_line;
+    kept.length = static_cast<uint32_t>(length);
     kept.packet_start = location != 0 ? location - 1 : -1;
     record.error_log.Append(record.buffer, length, record.cut);
 }
@@ -93,6 +93,7 @@ void ErrorBatch::Begin(CBizLogFile& error_log) {
     index_ = FollowErrorLogEnd(error_log);
     packet_file_ = files_.bin_file.load(std::memory_order_acquire);
     packet_base_ = packet_file_ != nullptr ? packet_file_->size : 0;
+    packet_bytes_ = 0;
     old_size_ = error_log.size;
     old_inside_line_ = error_log.ends_inside_line;
     error_log.BeginRecord();
@@ -124,15 +125,12 @@ void ErrorBatch::Write() {
             if (*kept.cut) {
                 index_->Lose();
             } else {
-                index_->Add(kept.lead, kept.length, kept.indexed ? &kept.keys : nullptr);
+                index_->Add(kept.lead ? 1 : 0, kept.length, kept.indexed ? &kept.keys : nullptr);
             }
         }
     }
     error_log_->EndRecord();
     count_ = 0;
-    packet_bytes_ = 0;
-    error_log_ = nullptr;
-    index_ = nullptr;
 }
 
 void ErrorBatch::LayOutAgain(int64_t start) {
@@ -146,8 +144,9 @@ void ErrorBatch::LayOutAgain(int64_t start) {
             const int64_t at = start + (kept.packet_start - packet_base_);
             if (at >= 0 && at < INT32_MAX) location = static_cast<int32_t>(at + 1);
         }
-        kept.lead = error_log.ends_inside_line ? 1 : 0;
-        kept.length = kept.text->LayOut(buffer_, capacity_, stamp_.view(), location, packet_path);
+        kept.lead = error_log.ends_inside_line;
+        kept.length = static_cast<uint32_t>(
+            kept.text->LayOut(buffer_, capacity_, stamp_.view(), location, packet_path));
         error_log.Append(buffer_, kept.length, kept.cut);
     }
 }

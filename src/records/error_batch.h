@@ -17,10 +17,9 @@
 // write, and those after it, are cut (group_commit.h).
 //
 // Kept records are written before the file-ready check closes the packet
-// file or the error log (BeforeFileChange), before a record that does not
-// fit the files' buffers, and when the holder's batch ends. A packet larger
-// than the packet file's buffer goes alone, with its record, as do records
-// of a file that has no buffer.
+// file or the error log (BeforeFileChange, see WriteStep::PrepareErrorLog), before a record that
+// does not fit the files' buffers, and when the holder's batch ends. A packet larger than the
+// packet file's buffer goes alone, with its record, as do records of a file that has no buffer.
 #ifndef TORIN_LOG_RECORDS_ERROR_BATCH_H
 #define TORIN_LOG_RECORDS_ERROR_BATCH_H
 
@@ -59,7 +58,7 @@ struct ErrorRecordToWrite {
     bool* cut;
 };
 
-class ErrorBatch final : public BeforeFileChange {
+class ErrorBatch {
   public:
     explicit ErrorBatch(LogFileSet& files) : files_(files) {}
     ErrorBatch(const ErrorBatch&) = delete;
@@ -71,17 +70,20 @@ class ErrorBatch final : public BeforeFileChange {
     void Add(const ErrorRecordToWrite& record);
     // Writes the kept packets, then the kept records, and extends the index.
     void Write();
-    void BeforeChange() override { Write(); }
+    // At the end of the holder's batch.
+    void WriteKept() {
+        if (count_ > 0) Write();
+    }
 
   private:
     struct Kept {
         ErrorRecordText* text;
-        IndexedRecord keys;
-        bool indexed;
         bool* cut;
-        size_t lead;           // a line feed before the record
-        size_t length;         // the record's bytes
+        IndexedRecord keys;
         int64_t packet_start;  // where its packet was expected (0-based), or -1
+        uint32_t length;       // the record's bytes (at most the buffer's)
+        bool indexed;
+        bool lead;  // a line feed before the record
     };
     static constexpr size_t kMaxKept = 64;
 
@@ -99,21 +101,23 @@ class ErrorBatch final : public BeforeFileChange {
     void WriteRecordAlone(CBizLogFile& error_log, const char* bytes, size_t length,
                           const IndexedRecord* keys, bool* cut);
 
+    // Every group's batch makes one, most of them never used: only the
+    // count is set before the first kept record (Begin sets the rest).
     LogFileSet& files_;
-    Kept kept_[kMaxKept];
     size_t count_ = 0;
-    CBizLogFile* error_log_ = nullptr;
-    WrittenRecords* index_ = nullptr;
-    CLogFile* packet_file_ = nullptr;
-    int64_t packet_base_ = 0;  // the packet file's size before the batch
-    int64_t packet_bytes_ = 0;
-    int64_t old_size_ = 0;  // the error log's before the batch
-    bool old_inside_line_ = false;
-    char* buffer_ = nullptr;
-    size_t capacity_ = 0;
+    Kept kept_[kMaxKept];
+    CBizLogFile* error_log_;
+    WrittenRecords* index_;
+    CLogFile* packet_file_;
+    int64_t packet_base_;  // the packet file's size before the batch
+    int64_t packet_bytes_;
+    int64_t old_size_;  // the error log's before the batch
+    bool old_inside_line_;
+    char* buffer_;
+    size_t capacity_;
     // The time stamp of the last kept record, the one its date check saw:
     // records laid out again get it, in the file of its date.
-    TimeStampLine stamp_{};
+    TimeStampLine stamp_;
 };
 
 }  // namespace torin_log

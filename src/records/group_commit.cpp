@@ -20,7 +20,7 @@ void WriteBatch(LogFileSet& files, const RecordOptions& options, QueuedRecord* c
         WriteStep step(files, options, batch, errors, &record.cut_);
         record.results_ = record.WriteUnderLock(step);
     }
-    errors.Write();
+    errors.WriteKept();
     batch.FlushAll();
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];

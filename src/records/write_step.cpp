@@ -30,13 +30,27 @@ void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bo
     batch_.Add(file);
 }
 
+namespace {
+
+// Kept error records go out before either file is closed.
+class KeptErrorsFirst final : public BeforeFileChange {
+  public:
+    explicit KeptErrorsFirst(ErrorBatch& errors) : errors_(errors) {}
+    void BeforeChange() override { errors_.WriteKept(); }
+
+  private:
+    ErrorBatch& errors_;
+};
+
+}  // namespace
+
 bool WriteStep::PrepareErrorLog() {
-    // Kept error records go out before either file is closed.
+    KeptErrorsFirst before_change(errors_);
     if (files_.bin_file.load(std::memory_order_acquire) != nullptr &&
-        !files_.PrepareFile(kKindBin, &errors_)) {
+        !files_.PrepareFile(kKindBin, &before_change)) {
         return false;
     }
-    return files_.PrepareFile(kKindBiz, &errors_);
+    return files_.PrepareFile(kKindBiz, &before_change);
 }
 
 bool WriteStep::WriteWholeNow(CLogFile& file, const char* record, size_t length) {

@@ -74,8 +74,8 @@ class ErrorBatchTest : public torin_test::ServiceTest {
         torin_log::ErrorBatch batch(files);
         const torin_log::IndexedRecord keys{0, 7, 1, 2};
         for (size_t i = 0; i < texts.size(); ++i) {
-            ASSERT_TRUE(files.PrepareFile(torin_log::kKindBin, &batch));
-            ASSERT_TRUE(files.PrepareFile(torin_log::kKindBiz, &batch));
+            ASSERT_TRUE(files.PrepareFile(torin_log::kKindBin));
+            ASSERT_TRUE(files.PrepareFile(torin_log::kKindBiz));
             batch.Add(torin_log::ErrorRecordToWrite{
                 *error_log_, buffer_.get(), kBufferSize, packets[i].data(),
                 static_cast<int32_t>(packets[i].size()), texts[i], &keys, &cuts[i]});
