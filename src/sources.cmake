@@ -18,6 +18,7 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/biz_error_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/biz_exception_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/continuation_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/records/error_batch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/event_text_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/event_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/filter.cpp
@@ -29,8 +30,8 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/sys_error_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/write_step.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/format/error_log_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/error_kind_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/error_log_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/event_log_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/level_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/record_kinds.cpp

@@ -59,7 +59,7 @@ void LogFileSet::ComingFileName(int kind, char* name, size_t capacity) const {
     if (now.converted) FormatDateName(name, capacity, now.local, prefix, kind);
 }
 
-bool LogFileSet::ComposeFileName(int kind, bool full) {
+bool LogFileSet::ComposeFileName(int kind, bool full, BeforeFileChange* before_change) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     char* name = file_names_[kind];
     const char* extension = kExtensions[kind];
@@ -87,6 +87,7 @@ bool LogFileSet::ComposeFileName(int kind, bool full) {
         LogDirectoryPath old_path;
         bool located = old_path.Build(old_name, limits_.file_mode.load(std::memory_order_relaxed));
         CLogFile* file = FileOfKind(kind);
+        if (before_change != nullptr) before_change->BeforeChange();
         if (file != nullptr) file->Close();
         // A piece that is not there (or cannot be deleted) is no matter.
         if (located) platform::RemoveFile(old_path.text());

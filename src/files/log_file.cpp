@@ -164,6 +164,23 @@ void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) 
     pending_records_[pending_record_count_++] = PendingRecord{write_pending, cut};
 }
 
+size_t CLogFile::BufferRoom() const {
+    if (stream == nullptr || write_buffer == nullptr || kept_ != nullptr ||
+        pending_record_count_ == kMaxPendingRecords) {
+        return 0;
+    }
+    return kWriteBufferSize - write_pending;
+}
+
+void CLogFile::DropPending(int64_t old_size, bool old_inside_line) {
+    write_pending = 0;
+    pending_record_count_ = 0;
+    kept_ = nullptr;
+    kept_length_ = 0;
+    size = old_size;
+    ends_inside_line = old_inside_line;
+}
+
 void CLogFile::BufferKeptRecord() {
     if (kept_ == nullptr) return;
     // Nothing was buffered before it, so its end in the buffer is its length.

@@ -68,6 +68,14 @@ class CLogFile {
     // the record's bytes, unchanged, when `stays` is true: a record appended
     // alone is then written from where it lies, without being copied.
     void Append(const char* record, size_t length, bool* cut, bool stays = false);
+    // How many bytes Write or Append take now without handing anything to
+    // the system (Append needs one more for a line feed); 0 when closed.
+    size_t BufferRoom() const;
+    // Forgets the bytes written or appended since the last flush, which were
+    // not handed to the system (the flags of the appended records stay as
+    // they are), and puts `size` and `ends_inside_line` back to the values
+    // they had before: `old_size` and `old_inside_line`.
+    void DropPending(int64_t old_size, bool old_inside_line);
     // The path of the open file, or null.
     const char* GetPath() const { return path; }
     // size + 1 while open (where the next byte will lie, 1-based), else 0.

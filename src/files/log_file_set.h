@@ -41,6 +41,17 @@ struct FileSizeLimits {
     }
 };
 
+// Told by the file-ready check before it closes a file (a new day, a full
+// piece, a name that changed), while the file still holds what was written
+// to it: a writer that keeps records back hands them over here.
+class BeforeFileChange {
+  public:
+    virtual void BeforeChange() = 0;
+
+  protected:
+    ~BeforeFileChange() = default;
+};
+
 class LogFileSet {
   public:
     explicit LogFileSet(const FileSizeLimits& limits) : limits_(limits) {}
@@ -64,10 +75,12 @@ class LogFileSet {
     // piece numbers the names are composed from).
     void PublishFiles(const NewFiles& files);
     // True when the file of `kind` may be written now (opened, reopened or
-    // rolled over as needed). Called under the lock of the kind's group.
-    bool PrepareFile(int kind);
-    // Recomposes the current name of `kind` when needed; true when it changed.
-    bool ComposeFileName(int kind, bool full);
+    // rolled over as needed). Called under the lock of the kind's group;
+    // `before_change`, when given, is told before a file is closed.
+    bool PrepareFile(int kind, BeforeFileChange* before_change = nullptr);
+    // Recomposes the current name of `kind` when needed; true when it
+    // changed. A piece rollover closes the file, telling `before_change`.
+    bool ComposeFileName(int kind, bool full, BeforeFileChange* before_change = nullptr);
     // Start-up scan of the log directory in piece mode.
     void ScanOldLogFiles();
     // The file object of `kind`, or null (before start-up or for a bad kind).

@@ -32,7 +32,7 @@ bool IsFull(const CLogFile& file, uint32_t limit) {
 
 }  // namespace
 
-bool LogFileSet::PrepareFile(int kind) {
+bool LogFileSet::PrepareFile(int kind, BeforeFileChange* before_change) {
     if (kind < 0 || kind >= kFileKindCount) return false;
     CLogFile* file = FileOfKind(kind);
     if (file == nullptr) return false;
@@ -52,7 +52,7 @@ bool LogFileSet::PrepareFile(int kind) {
     // name: a failure that has passed (a directory in the way, no descriptor
     // left) must not silence the kind until the next day, or for good in
     // piece mode, where a closed file never rolls over.
-    if (!ComposeFileName(kind, full) && file->GetPath() != nullptr) return true;
+    if (!ComposeFileName(kind, full, before_change) && file->GetPath() != nullptr) return true;
 
     const uint32_t file_mode = limits_.file_mode.load(std::memory_order_relaxed);
     LogDirectoryPath path;
@@ -60,10 +60,12 @@ bool LogFileSet::PrepareFile(int kind) {
     if (!built) {
         // No usable path: the kind's file counts as not opened, so nothing is
         // written into a file that no longer has the current name.
+        if (before_change != nullptr) before_change->BeforeChange();
         file->Close();
     } else {
         const char* current = file->GetPath();
         if (current == nullptr || std::strcmp(current, path.text()) != 0) {
+            if (before_change != nullptr) before_change->BeforeChange();
             file->Close();
             file->create_mode = file_mode;
             file->Open(path.text());

@@ -51,12 +51,11 @@ void ReadCallerInput(RequestPacket* packet, const BizErrorInfo& info, CallerInpu
 
 // The packet and the record are written under the lock, into the writers'
 // shared record buffer: the record names where the packet went.
-class BizErrorRecord final : public QueuedRecord {
+class BizErrorRecord final : public QueuedRecord, public ErrorRecordText {
   public:
-    BizErrorRecord(LogFileSet& files, const RecordOptions& options, CBizLogFile& error_log,
-                   char* buffer, size_t capacity, const CallerInput& input)
-        : files_(files),
-          options_(options),
+    BizErrorRecord(const RecordOptions& options, CBizLogFile& error_log, char* buffer,
+                   size_t capacity, const CallerInput& input)
+        : options_(options),
           error_log_(error_log),
           buffer_(buffer),
           capacity_(capacity),
@@ -64,24 +63,26 @@ class BizErrorRecord final : public QueuedRecord {
 
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
-        const std::string_view time_stamp = step.TimeStamp();
+        // Not a system error record: the queries never return it.
+        step.WriteErrorRecord(error_log_, buffer_, capacity_, input_.packet, input_.packet_length,
+                              *this, nullptr);
+        return {torin::kWriteOk, torin::kWriteNothing};
+    }
+
+    size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
+                  const char* packet_file) override {
         const AtomicText::Reading name(options_.app_name);
         BizErrorFields fields{};
         fields.info = &input_.info;
         fields.app_name = name.GetOrEmpty();
         fields.function_id = input_.function_id;
         fields.packet_length = input_.packet_length;
-        fields.packet_location = step.WritePacket(input_.packet, input_.packet_length);
-        CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
-        fields.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
-        const size_t length = LayOutBizError(buffer_, capacity_, time_stamp, fields);
-        // Not a system error record: the queries never return it.
-        step.WriteErrorRecord(error_log_, buffer_, length, nullptr);
-        return {torin::kWriteOk, torin::kWriteNothing};
+        fields.packet_location = location;
+        fields.packet_file = packet_file;
+        return LayOutBizError(buffer, capacity, time_stamp, fields);
     }
 
   private:
-    LogFileSet& files_;
     const RecordOptions& options_;
     CBizLogFile& error_log_;
     char* buffer_;
@@ -99,8 +100,7 @@ int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
 
     CallerInput input;
     ReadCallerInput(packet, *info, &input);
-    BizErrorRecord record(files_, options_, *error_log, record_buffer_, sizeof(record_buffer_),
-                          input);
+    BizErrorRecord record(options_, *error_log, record_buffer_, sizeof(record_buffer_), input);
     return CommitRecord(files_, options_, *error_log, record);
 }
 

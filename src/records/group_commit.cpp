@@ -13,12 +13,14 @@ constexpr size_t kMaxBatch = 64;
 void WriteBatch(LogFileSet& files, const RecordOptions& options, QueuedRecord* const* records,
                 size_t count) {
     BatchFiles batch;
+    ErrorBatch errors(files);
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];
         record.cut_ = false;
-        WriteStep step(files, options, batch, &record.cut_);
+        WriteStep step(files, options, batch, errors, &record.cut_);
         record.results_ = record.WriteUnderLock(step);
     }
+    errors.WriteKept();
     batch.FlushAll();
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];

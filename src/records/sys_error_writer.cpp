@@ -9,12 +9,11 @@ namespace {
 
 // The packet and the record are written under the lock, into the writers'
 // shared record buffer: the record names where the packet went.
-class SysErrorRecord final : public QueuedRecord {
+class SysErrorRecord final : public QueuedRecord, public ErrorRecordText {
   public:
-    SysErrorRecord(LogFileSet& files, CBizLogFile& error_log, char* buffer, size_t capacity,
-                   const void* packet, const SysErrorFields& fields)
-        : files_(files),
-          error_log_(error_log),
+    SysErrorRecord(CBizLogFile& error_log, char* buffer, size_t capacity, const void* packet,
+                   const SysErrorFields& fields)
+        : error_log_(error_log),
           buffer_(buffer),
           capacity_(capacity),
           packet_(packet),
@@ -22,17 +21,20 @@ class SysErrorRecord final : public QueuedRecord {
 
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
-        fields_.packet_location = step.WritePacket(packet_, fields_.packet_length);
-        CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
-        fields_.packet_file = packet_file != nullptr ? packet_file->GetPath() : nullptr;
-        const size_t length = LayOutSysError(buffer_, capacity_, step.TimeStamp(), fields_);
         const IndexedRecord keys{0, fields_.function_id, fields_.err_no, fields_.sys_err_no};
-        step.WriteErrorRecord(error_log_, buffer_, length, &keys);
+        step.WriteErrorRecord(error_log_, buffer_, capacity_, packet_, fields_.packet_length, *this,
+                              &keys);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
 
+    size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
+                  const char* packet_file) override {
+        fields_.packet_location = location;
+        fields_.packet_file = packet_file;
+        return LayOutSysError(buffer, capacity, time_stamp, fields_);
+    }
+
   private:
-    LogFileSet& files_;
     CBizLogFile& error_log_;
     char* buffer_;
     size_t capacity_;
@@ -64,8 +66,7 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     fields.location = location;
     fields.function_id = function_id;
     fields.packet_length = length;
-    SysErrorRecord record(files_, *error_log, record_buffer_, sizeof(record_buffer_), bytes,
-                          fields);
+    SysErrorRecord record(*error_log, record_buffer_, sizeof(record_buffer_), bytes, fields);
     return CommitRecord(files_, options_, *error_log, record);
 }
 

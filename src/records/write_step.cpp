@@ -30,70 +30,33 @@ void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bo
     batch_.Add(file);
 }
 
+namespace {
+
+// Kept error records go out before either file is closed.
+class KeptErrorsFirst final : public BeforeFileChange {
+  public:
+    explicit KeptErrorsFirst(ErrorBatch& errors) : errors_(errors) {}
+    void BeforeChange() override { errors_.WriteKept(); }
+
+  private:
+    ErrorBatch& errors_;
+};
+
+}  // namespace
+
 bool WriteStep::PrepareErrorLog() {
-    if (files_.bin_file.load(std::memory_order_acquire) != nullptr && !Prepare(kKindBin)) {
+    KeptErrorsFirst before_change(errors_);
+    if (files_.bin_file.load(std::memory_order_acquire) != nullptr &&
+        !files_.PrepareFile(kKindBin, &before_change)) {
         return false;
     }
-    return Prepare(kKindBiz);
+    return files_.PrepareFile(kKindBiz, &before_change);
 }
 
 bool WriteStep::WriteWholeNow(CLogFile& file, const char* record, size_t length) {
     // The line feed is buffered with the record: still one write call.
     if (file.ends_inside_line) file.Write("\n", 1);
     return WriteBlock(file, record, length);
-}
-
-void WriteStep::WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
-                                 const IndexedRecord* keys) {
-    // Another process may have appended since this one wrote; a record of
-    // its that it never finished must not swallow this one. The index,
-    // which counts this object's bytes only, no longer knows the offsets.
-    const bool end_kept = error_log.FollowFileEnd();
-    WrittenRecords* index = error_log.IndexOfOpenFile(files_.limits().error_index_capacity());
-    if (!end_kept && index != nullptr && index->end() != static_cast<uint64_t>(error_log.size)) {
-        index->Lose();
-    }
-    const size_t lead = error_log.ends_inside_line ? 1 : 0;
-    error_log.BeginRecord();
-    const bool whole = WriteWholeNow(error_log, record, length);
-    if (index != nullptr) {
-        if (whole) {
-            index->Add(lead, length, keys);
-        } else {
-            index->Lose();
-        }
-    }
-    error_log.EndRecord();
-    if (!whole) *cut_ = true;
-}
-
-int32_t WriteStep::WritePacket(const void* bytes, int32_t length) {
-    CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
-    if (bytes == nullptr || length < 0 || packet_file == nullptr) return 0;
-    // GetPosition() wraps past 4 GiB, onto the places of earlier packets;
-    // the size itself does not.
-    if (packet_file->GetPath() == nullptr || packet_file->size >= INT32_MAX) return 0;
-    if (length == 0) return static_cast<int32_t>(packet_file->size + 1);
-    const int64_t expected = packet_file->size;
-    if (!WriteBlock(*packet_file, static_cast<const char*>(bytes), static_cast<size_t>(length))) {
-        return 0;
-    }
-    // The one extra call per packet: where this write ended.
-    const int64_t end = packet_file->EndOfLastWrite();
-    if (end < length || end - length >= INT32_MAX) return 0;
-    const int64_t start = end - length;
-    if (start < expected) {
-        // The file was emptied or replaced: this packet lies where earlier
-        // records' packets were, and a fetch of those must not return it.
-        CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
-        WrittenRecords* index =
-            error_log != nullptr
-                ? error_log->IndexOfOpenFile(files_.limits().error_index_capacity())
-                : nullptr;
-        if (index != nullptr)
-            index->AddPacketCut(packet_file->GetPath(), static_cast<uint64_t>(start));
-    }
-    return static_cast<int32_t>(start + 1);
 }
 
 void WriteStep::WriteToMainLog(CLogFile& main_log, const char* record, size_t length,

@@ -6,8 +6,9 @@
 // Record bytes are appended to their files and reach the system when the
 // batch they belong to is flushed, all of a file's records in one write
 // call; a record counts as cut when that write did not take all its bytes.
-// Packets are written at once, so that a packet is in its file before the
-// record that names it.
+// Error records and their packets are kept back and written in their own
+// batch (error_batch.h), each packet in its file before the record that
+// names it.
 #ifndef TORIN_LOG_RECORDS_WRITE_STEP_H
 #define TORIN_LOG_RECORDS_WRITE_STEP_H
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "files/log_file_set.h"
+#include "records/error_batch.h"
 #include "records/record_options.h"
 
 namespace torin_log {
@@ -48,8 +50,9 @@ class WriteStep {
   public:
     // One record's step: `cut` is the record's flag, set when its bytes do
     // not all reach their files.
-    WriteStep(LogFileSet& files, const RecordOptions& options, BatchFiles& batch, bool* cut)
-        : files_(files), options_(options), batch_(batch), cut_(cut) {}
+    WriteStep(LogFileSet& files, const RecordOptions& options, BatchFiles& batch,
+              ErrorBatch& errors, bool* cut)
+        : files_(files), options_(options), batch_(batch), errors_(errors), cut_(cut) {}
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
 
@@ -66,20 +69,6 @@ class WriteStep {
     // stamps of a file never go backwards.
     std::string_view TimeStamp() const;
 
-    // Writes `length` packet bytes to the packet file and returns the 1-based
-    // position of its first byte, where the bytes really landed (the end of
-    // the write as the system reports it, less the length, plus one: right
-    // even when another process appends to the same packet file or it was
-    // emptied meanwhile). A length of 0 gives the file's size plus one. 0
-    // when the
-    // record must name no packet: no bytes, a negative length, no packet
-    // file object or no open packet file; a packet file of 2 GiB or more,
-    // whose positions the record's signed 32-bit Packet Location cannot hold
-    // (the packet is then not written); a write that did not get every byte
-    // to the file, because the next packet lands right after the bytes that
-    // did and a fetch at this position would return those.
-    int32_t WritePacket(const void* bytes, int32_t length);
-
     // Appends a main-log record to `main_log` (".log") and, when `copy_level`
     // is 3 or 2 and the copy option is set, the same bytes to ".err" or
     // ".warning" (a copy file that cannot be made ready is left out); the
@@ -92,14 +81,14 @@ class WriteStep {
     // record begins a line of its own. `stays`: the bytes stay where they
     // are, unchanged, until the batch is flushed (see CLogFile::Append).
     void WriteWhole(CLogFile& file, const char* record, size_t length, bool stays = false);
-    // Writes an error record at once, with one Write and one Flush (error
-    // records are not batched: the index of the error log's records and the
-    // packet positions are taken write by write), and notes it in that index:
-    // a system error record with its keys (`keys`, offset left to this
-    // call), any other record with null. The record is cut when not every
-    // byte reached the system.
-    void WriteErrorRecord(CBizLogFile& error_log, const char* record, size_t length,
-                          const IndexedRecord* keys);
+    // Writes an error record and its packet (error_batch.h): kept for the
+    // batch's write, noted in the error log's index once written. The
+    // record is cut when not every byte reached the system.
+    void WriteErrorRecord(CBizLogFile& error_log, char* buffer, size_t capacity, const void* packet,
+                          int32_t packet_length, ErrorRecordText& text, const IndexedRecord* keys) {
+        errors_.Add(ErrorRecordToWrite{error_log, buffer, capacity, packet, packet_length, text,
+                                       keys, cut_});
+    }
     // One Write and one Flush of the whole record, a line feed first when
     // the file ends inside a line; true when every byte reached the system.
     static bool WriteWholeNow(CLogFile& file, const char* record, size_t length);
@@ -113,6 +102,7 @@ class WriteStep {
     LogFileSet& files_;
     const RecordOptions& options_;
     BatchFiles& batch_;
+    ErrorBatch& errors_;
     bool* cut_;
 };
 

@@ -6,11 +6,14 @@
 # program does besides those records is the same in both runs, so the
 # difference of the counts is what the records cost.
 #
-#   check_common_case_syscalls.sh PROGRAM [TEST:WRITES]...
+#   check_common_case_syscalls.sh PROGRAM [TEST:WRITES[:BATCHED]]...
 #
 # Each TEST (a gtest name) is checked for WRITES: "each", one write call per
 # record, or "fewer", fewer write calls than records (group commit); by
-# default CommonCase.DateMode and CommonCase.PieceMode, each.
+# default CommonCase.DateMode and CommonCase.PieceMode, each. BATCHED names
+# calls of the list below, comma-separated, that the records may make once
+# a batch: fewer of them than records rather than none (error records look
+# at the error log's end and ask where their packets' write ended).
 # Exit status 77: strace is missing or cannot trace here (the test is skipped).
 set -euo pipefail
 
@@ -49,6 +52,11 @@ status=0
 for entry in "${cases[@]}"; do
   case=${entry%%:*}
   expected=${entry#*:}
+  batched=""
+  if [[ "$expected" == *:* ]]; then
+    batched=",${expected#*:},"
+    expected=${expected%%:*}
+  fi
   for count in 0 "$records"; do
     if ! TORIN_RECORD_COUNT=$count strace -f -c -o "$work/$case.$count" \
         "$binary" --gtest_filter="$case" >"$work/$case.$count.out" 2>&1; then
@@ -74,7 +82,11 @@ for entry in "${cases[@]}"; do
     line="$line, $extra more $name"
     # Fewer calls with the records than without are the run-time's own
     # calls varying from run to run, never the records' doing.
-    if [ "$extra" -gt 0 ]; then status=1; fi
+    if [[ "$batched" == *",$name,"* ]]; then
+      if [ "$extra" -ge "$records" ]; then status=1; line="$line (expected fewer than records)"; fi
+    elif [ "$extra" -gt 0 ]; then
+      status=1
+    fi
   done
   echo "$line"
 done

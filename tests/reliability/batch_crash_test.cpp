@@ -2,8 +2,10 @@
 // kind from eight threads at once, so that its records reach the files in
 // batches, and reports every call that returned 1; the parent kills it with
 // SIGKILL at a random moment, several times, each new child continuing the
-// same files. Every reported record must be whole in its file, once, with
-// its packet where it says. A kill stops at most one write per file group
+// same files; once with every kind, once with error records only (their
+// batches of packets and records the larger). Every reported record must be
+// whole in its file, once, with its packet where it says. A kill stops at most one write per file
+// group
 // (".log", ".biz", ".bizx"), so no round leaves more than one cut record in
 // each of those files: a torn or interleaved record would show as more.
 #ifndef _WIN32  // fork, pipes and SIGKILL are POSIX's
@@ -38,13 +40,24 @@ std::string Id(int round, uint32_t thread, uint32_t index) {
     return std::to_string(round * 100 + static_cast<int>(thread)) + ":" + std::to_string(index);
 }
 
-RecordKind KindOf(uint32_t thread, uint32_t index) {
-    return torin_test::kAllRecordKinds[(thread + index) % torin_test::kRecordKindCount];
+// The kinds a round writes: every kind, or only error records, whose
+// batches then hold more records and their packets.
+struct KindMix {
+    const char* name;
+    const RecordKind* kinds;
+    uint32_t count;
+};
+const RecordKind kErrorKinds[] = {RecordKind::kSysError, RecordKind::kBizError};
+const KindMix kMixes[] = {{"EveryKind", torin_test::kAllRecordKinds, torin_test::kRecordKindCount},
+                          {"ErrorRecords", kErrorKinds, 2}};
+
+RecordKind KindOf(const KindMix& mix, uint32_t thread, uint32_t index) {
+    return mix.kinds[(thread + index) % mix.count];
 }
 
 // The child: the service on the files of the rounds before, eight threads
 // writing until the kill.
-[[noreturn]] void WriteFromThreadsUntilKilled(int round, int report_fd) {
+[[noreturn]] void WriteFromThreadsUntilKilled(const KindMix& mix, int round, int report_fd) {
     torin_log::CLog* log = torin_test::StartReliabilityService();
     if (log == nullptr) _exit(3);
     std::atomic<bool> go{false};
@@ -53,7 +66,7 @@ RecordKind KindOf(uint32_t thread, uint32_t index) {
         writers.emplace_back([&, thread] {
             while (!go.load()) std::this_thread::yield();
             for (uint32_t index = 0;; ++index) {
-                const RecordKind kind = KindOf(thread, index);
+                const RecordKind kind = KindOf(mix, thread, index);
                 if (torin_test::WriteRecord(log, kind, Id(round, thread, index)) != 1) _exit(4);
                 if (!torin_test::ReportCall(report_fd, thread, index)) _exit(5);
             }
@@ -64,9 +77,11 @@ RecordKind KindOf(uint32_t thread, uint32_t index) {
     _exit(6);
 }
 
-class ReliabilityBatchCrash : public torin_test::ServiceTest {};
+class ReliabilityBatchCrash : public torin_test::ServiceTest,
+                              public testing::WithParamInterface<KindMix> {};
 
-TEST_F(ReliabilityBatchCrash, EightThreadsKilledInTheirBatchesLeaveEveryReportedRecordWhole) {
+TEST_P(ReliabilityBatchCrash, EightThreadsKilledInTheirBatchesLeaveEveryReportedRecordWhole) {
+    const KindMix& mix = GetParam();
     const int rounds = torin_test::ScaledCount(10, 4);
     std::mt19937 random(20170113);
     std::uniform_int_distribution<size_t> records_before_kill(400, 8000);
@@ -77,12 +92,12 @@ TEST_F(ReliabilityBatchCrash, EightThreadsKilledInTheirBatchesLeaveEveryReported
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         torin_test::KilledRound result = torin_test::RunAndKill(
-            [round](int report_fd) { WriteFromThreadsUntilKilled(round, report_fd); },
+            [&mix, round](int report_fd) { WriteFromThreadsUntilKilled(mix, round, report_fd); },
             records_before_kill(random), std::chrono::microseconds(microseconds_after(random)));
         ASSERT_TRUE(result.killed) << "the child ended by itself, status " << result.status;
         ASSERT_FALSE(result.reported.empty());
         for (const torin_test::ReportedCall& call : result.reported) {
-            reported[static_cast<int>(KindOf(call.thread, call.index))].insert(
+            reported[static_cast<int>(KindOf(mix, call.thread, call.index))].insert(
                 Id(round, call.thread, call.index));
         }
         reported_count += result.reported.size();
@@ -111,13 +126,18 @@ TEST_F(ReliabilityBatchCrash, EightThreadsKilledInTheirBatchesLeaveEveryReported
         const std::string packet = torin_test::PacketOf(record.id);
         EXPECT_EQ(bin.compare(record.packet_location - 1, packet.size(), packet), 0) << record.id;
     }
-    torin_test::ReportFigures("batch crash",
+    torin_test::ReportFigures(std::string("batch crash, ") + mix.name,
                               std::to_string(rounds) + " SIGKILLs of " + std::to_string(kThreads) +
                                   " writing threads survived, " + std::to_string(reported_count) +
                                   " reported records all whole, " + std::to_string(census.records) +
                                   " records in the files, " + std::to_string(census.broken.size()) +
                                   " cut by a kill");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReliabilityBatchCrash, testing::ValuesIn(kMixes),
+                         [](const testing::TestParamInfo<KindMix>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 
