@@ -115,8 +115,8 @@ std::vector<uint32_t> GeneralMatches(const int32_t (&keys)[3]) {
         if (!torin_log::ReadRecordText(window, next.position, true, &record)) break;
         torin_log::SummaryRecord summary;
         if (torin_log::ParseSummaryText(record.text, record.length, &summary) &&
-            matches(keys[0], summary.function_id) && matches(keys[1], summary.err_no) &&
-            matches(keys[2], summary.sys_err_no)) {
+            matches(keys[0], summary.keys.function_id) && matches(keys[1], summary.keys.err_no) &&
+            matches(keys[2], summary.keys.sys_err_no)) {
             offsets.push_back(static_cast<uint32_t>(record.start));
         }
         next = torin_log::FindRecordEnd(window, record);

@@ -184,9 +184,9 @@ bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
     RecordLabels labels;
     if (!FindRecordLabels(text, length, &labels)) return false;
     const char* end = text + length;
-    summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
-    summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
-    summary->function_id = ReadNumber(text + labels.function_id + kLabelLength, end);
+    summary->keys.err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
+    summary->keys.sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
+    summary->keys.function_id = ReadNumber(text + labels.function_id + kLabelLength, end);
     return true;
 }
 

@@ -12,15 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/error_keys.h"
 #include "format/record_labels.h"
 
 namespace torin_log {
 
 // Key numbers of one system error record, as the error-log reader finds them.
 struct SummaryRecord {
-    int32_t function_id;
-    int32_t err_no;
-    int32_t sys_err_no;
+    ErrorKeys keys;
     int32_t next_offset;  // where the following record begins
 };
 

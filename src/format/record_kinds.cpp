@@ -94,7 +94,7 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
     record->packet_length = 0;
     if (ParseSummaryText(text, length, &record->summary)) {
         record->kind = RecordKind::kSysError;
-        record->function_id = record->summary.function_id;
+        record->function_id = record->summary.keys.function_id;
         size_t packet = FindLabel(text, length, 0, kPacketLengthLabel);
         record->packet_length = ReadNumber(text + packet + kLabelLength, text + length);
         return;

@@ -185,10 +185,11 @@ class RecordReader {
     // The nine labels in the writers' order, each with the label written
     // out so that its compare needs no table.
     TORIN_WALK_INLINE bool SystemErrorLines(SummaryRecord* summary) {
-        return Number<kErrorNoLabel>(&summary->err_no) && Text<kErrorInfoLabel>() &&
-               Number<kSystemErrnoLabel>(&summary->sys_err_no) && Text<kSystemErrinfoLabel>() &&
-               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&summary->function_id) &&
-               Text<kFileNameLabel>() && Text<kPacketLocationLabel>() && Text<kPacketLengthLabel>();
+        return Number<kErrorNoLabel>(&summary->keys.err_no) && Text<kErrorInfoLabel>() &&
+               Number<kSystemErrnoLabel>(&summary->keys.sys_err_no) &&
+               Text<kSystemErrinfoLabel>() && Text<kLocationLabel>() &&
+               Number<kFunctionIdLabel>(&summary->keys.function_id) && Text<kFileNameLabel>() &&
+               Text<kPacketLocationLabel>() && Text<kPacketLengthLabel>();
     }
 
     // Lines that begin with a tab, up to a line that does not: none of them

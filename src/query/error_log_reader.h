@@ -21,9 +21,9 @@
 #include <memory>
 #include <vector>
 
+#include "files/error_keys.h"
 #include "files/error_log_index.h"
 #include "platform/owned_text.h"
-#include "query/error_keys.h"
 #include "query/error_log_matches.h"
 #include "query/error_log_snapshot.h"
 #include "query/record_bounds.h"

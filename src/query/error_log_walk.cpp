@@ -38,11 +38,9 @@ class ErrorLogPart final : public PartVisitor {
         last_start = start;
         last_found = false;
         if (!sys_error) return true;
-        const IndexedRecord entry{static_cast<uint32_t>(start), keys_read.function_id,
-                                  keys_read.err_no, keys_read.sys_err_no};
-        if (!keys_.Matches(entry)) return true;
+        if (!keys_.Matches(keys_read.keys)) return true;
         if (found_->size() >= limit_) return false;
-        found_->push_back(entry);
+        found_->push_back({static_cast<uint32_t>(start), keys_read.keys});
         last_found = true;
         return true;
     }

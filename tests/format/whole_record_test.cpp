@@ -41,9 +41,9 @@ TEST(WholeRecord, TheNineLabelsAndTheLineFeedOfTheLastOne) {
         torin_log::ClassifyRecord(c.text.data(), c.text.size(), &classified);
         EXPECT_EQ(classified.kind == torin_log::RecordKind::kSysError, c.whole) << c.name;
         if (c.whole) {
-            EXPECT_EQ(summary.function_id, 100);
-            EXPECT_EQ(summary.err_no, 7);
-            EXPECT_EQ(summary.sys_err_no, 28);
+            EXPECT_EQ(summary.keys.function_id, 100);
+            EXPECT_EQ(summary.keys.err_no, 7);
+            EXPECT_EQ(summary.keys.sys_err_no, 28);
         }
     }
 }

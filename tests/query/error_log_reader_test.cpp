@@ -302,7 +302,7 @@ TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     }
     torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(Now(), 0);
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->function_id, 1);
+    EXPECT_EQ(summary->keys.function_id, 1);
     EXPECT_EQ(summary->next_offset, static_cast<int32_t>(business));
 
     ErrorLogSnapshot closed;

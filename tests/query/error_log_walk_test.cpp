@@ -323,9 +323,7 @@ TEST_F(ErrorLogWalk, InPartsFindsWhatOneWalkFinds) {
             ASSERT_EQ(parted.found.size(), one.found.size());
             for (size_t i = 0; i < one.found.size(); ++i) {
                 const torin_log::IndexedRecord &a = parted.found[i], &b = one.found[i];
-                ASSERT_TRUE(a.offset == b.offset && a.function_id == b.function_id &&
-                            a.err_no == b.err_no && a.sys_err_no == b.sys_err_no)
-                    << i;
+                ASSERT_TRUE(a.offset == b.offset && a.keys == b.keys) << i;
             }
             // One match more than the limit allows fails either way.
             EXPECT_FALSE(walk(c.from, c.keys, one.found.size() - 1, parts).complete);

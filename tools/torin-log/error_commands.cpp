@@ -78,7 +78,7 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         }
         if (walked.written_sys_error != nullptr ||
             torin_log::ParseSummaryText(record.text, record.length, &summary)) {
-            if (query_.keys.Matches(summary)) {
+            if (query_.keys.Matches(summary.keys)) {
                 ++count_;
                 if (matches_ != nullptr) matches_->push_back(record.start);
             }

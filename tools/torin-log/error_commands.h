@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "query/error_keys.h"
+#include "files/error_keys.h"
 
 namespace torin_log_tool {
 
 struct ErrorQuery {
-    torin_log::ErrorKeys keys;  // as the management commands take them
+    torin_log::ErrorKeys keys{};  // as the management commands take them
     std::vector<std::string> operands;
     bool json = false;
     bool raw = false;        // text output byte for byte (see VisibleText)

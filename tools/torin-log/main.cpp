@@ -16,10 +16,9 @@ namespace {
 using namespace torin_log_tool;
 
 void AddErrorKeys(CLI::App* command, ErrorQuery* query) {
-    command->add_option("--fun", query->keys.function_id, "the records' \"Function ID\" (0: any)");
-    command->add_option("--biz-errno", query->keys.err_no, "the records' \"Error no.\" (0: any)");
-    command->add_option("--sys-errno", query->keys.sys_err_no,
-                        "the records' \"System errno\" (0: any)");
+    for (const torin_log::ErrorKeyField& field : torin_log::kErrorKeyFields) {
+        command->add_option(field.option, query->keys.*field.member, field.help);
+    }
     command->add_flag("--json", query->json, "one JSON object per line");
     command->add_option("paths", query->operands,
                         "log directories (their .biz files) or files; default: log");
