@@ -67,6 +67,7 @@ class CErrorLogReader {
     SnapshotSource snapshot_source;
 
   private:
+    static constexpr size_t kMarkLength = 24;
     // The index's view of the snapshot: walked_, then the first
     // written_count_ entries of written_.
     IndexView View() const {
@@ -79,20 +80,42 @@ class CErrorLogReader {
     // index cannot serve (memory limit, no memory).
     size_t UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable);
     void DropIndex();
+    // The file fits no index: queries of it walk until another file comes.
+    void GiveUpIndex(const platform::FileIdentity& file);
+    // Notes the file's size and change time as this query's look (unless
+    // keep_looks_); true when it was rewritten in place since the last one.
+    bool NoteLook(const platform::FileIdentity& file);
+    // The file's first bytes.
+    struct FileHead {
+        char bytes[kMarkLength];
+        size_t length;
+    };
+    FileHead ReadHead(const ErrorLogSnapshot& snapshot) const;
+    void KeepHead(const FileHead& head);
+    // Notes the bytes before walked_end_.
+    void KeepTail(const ErrorLogSnapshot& snapshot);
+    // True when the file's first bytes (`head`), and the last ones the walk
+    // read, are still those the index saw: a file replaced under the same
+    // file number starts with another time-stamp line, and one truncated
+    // and written again since the last query holds other bytes before
+    // walked_end_.
+    bool SameBytes(const ErrorLogSnapshot& snapshot, const FileHead& head) const;
+    // The index describes the snapshot's file up to walked_end_: the same
+    // file, no shorter, not `rewritten`, with the same bytes.
+    bool StillDescribes(const ErrorLogSnapshot& snapshot, bool rewritten,
+                        const FileHead& head) const;
+    // The writers' records of the snapshot continue the index: nothing
+    // else was written in between or after, and they were not distrusted.
+    bool WrittenFits(const ErrorLogSnapshot& snapshot) const;
+    // Walks from the last record found to `target`, keeping at most
+    // `limit` entries; false when they did not fit.
+    bool WalkOn(const ErrorLogSnapshot& snapshot, uint64_t target, size_t limit);
     // The read buffer, allocated on first use; null when memory ran out.
     char* Window();
-
-    // True when the file's first bytes, and the last ones the walk read,
-    // are still those the index saw: a file replaced under the same file
-    // number starts with another time-stamp line, and one truncated and
-    // written again since the last query holds other bytes before
-    // walked_end_. Keeps the bytes it read.
-    bool SameBytes(const ErrorLogSnapshot& snapshot);
 
     // ---- the index ----
     bool indexed_ = false;
     platform::FileIdentity indexed_file_;
-    static constexpr size_t kMarkLength = 24;
     char head_[kMarkLength] = {};
     size_t head_length_ = 0;
     char tail_[kMarkLength] = {};  // the bytes before walked_end_
