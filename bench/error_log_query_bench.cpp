@@ -95,7 +95,7 @@ void WriteErrorLog(int64_t size) {
     torin_packets::MemoryRequestPacket request(std::string(packet.begin(), packet.end()), 300);
     for (int i = 0;; ++i) {
         torin_log::CBizLogFile* biz = torin_log::LogServiceTestPeer::files(log).biz_file.load();
-        if (biz->stream != nullptr && biz->size >= size) return;
+        if (biz->IsOpen() && biz->size >= size) return;
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
             continue;

@@ -15,8 +15,7 @@ namespace {
 // full, and the limit of all bits set means none. The size is compared as
 // 64 bits, so a file past 4 GiB stays full.
 bool IsFull(const CLogFile& file, uint32_t limit) {
-    return file.stream != nullptr && limit != kNoSizeLimit &&
-           file.size >= static_cast<int64_t>(limit);
+    return file.IsOpen() && limit != kNoSizeLimit && file.size >= static_cast<int64_t>(limit);
 }
 
 [[noreturn]] void EndProcessForFirstFile(const char* path, const char* working_directory) {
@@ -65,7 +64,7 @@ bool LogFileSet::PrepareFile(int kind) {
         const char* current = file->GetPath();
         if (current == nullptr || std::strcmp(current, path.text()) != 0) {
             file->Close();
-            file->create_mode = file_mode;
+            file->SetCreateMode(file_mode);
             file->Open(path.text());
         }
     }
