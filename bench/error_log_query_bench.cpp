@@ -34,6 +34,7 @@
 #include "query/error_log_reader.h"
 #include "query/error_log_snapshot.h"
 #include "query/record_bounds.h"
+#include "support/error_log_reading.h"
 #include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
@@ -184,7 +185,7 @@ FirstQueries TimeFirstQueries(const std::string& path, int32_t expected) {
     int32_t counted = 0;
     for (int i = 0; i < 5; ++i) {
         torin_log::ErrorLogSnapshot snapshot;
-        if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
+        if (!torin_test::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
         torin_log::CErrorLogReader reader;
         first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, {0, 0, 0}); }));
         if (expected >= 0 && counted != expected) Fail("the first query counts otherwise");

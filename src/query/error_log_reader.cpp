@@ -195,9 +195,7 @@ DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, const 
         keep_looks_ = false;
     }
     if (!counted_ || index < 0 || index >= match_count()) return nullptr;
-    const size_t at = static_cast<size_t>(index);
-    const uint32_t offset =
-        counted_by_index_ ? ViewAt(matches_.position(at)).offset : walk_matches_[at].offset;
+    const uint32_t offset = MatchOffset(static_cast<size_t>(index));
     fetched_offset_ = offset;
     return ParseDetailAt(snapshot, offset);
 }
@@ -226,16 +224,9 @@ int32_t CErrorLogReader::match_count() const {
     return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
 }
 
-std::vector<uint32_t> CErrorLogReader::MatchOffsets() const {
-    std::vector<uint32_t> offsets;
-    if (counted_by_index_) {
-        for (size_t index = 0; index < matches_.count(); ++index) {
-            offsets.push_back(ViewAt(matches_.position(index)).offset);
-        }
-    } else {
-        for (const IndexedRecord& match : walk_matches_) offsets.push_back(match.offset);
-    }
-    return offsets;
+uint32_t CErrorLogReader::MatchOffset(size_t index) const {
+    return counted_by_index_ ? ViewAt(matches_.position(index)).offset
+                             : walk_matches_[index].offset;
 }
 
 }  // namespace torin_log

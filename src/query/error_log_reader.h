@@ -44,11 +44,9 @@ class CErrorLogReader {
     // snapshot, or null. The matches of the last count are kept and only
     // extended by what was written since.
     DetailRecord* GetMatch(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys, int32_t index);
-    // The key numbers, or all fields, of the record that begins at `offset`;
-    // null when none begins there. Valid until the next parse.
-    SummaryRecord* ParseSummaryAt(const ErrorLogSnapshot& snapshot, uint32_t offset);
+    // All fields of the record that begins at `offset`; null when none
+    // begins there. Valid until the next parse.
     DetailRecord* ParseDetailAt(const ErrorLogSnapshot& snapshot, uint32_t offset);
-    static bool IsTimeStampLine(const char* line);
 
     // The "File Name" value of the record the last ParseDetailAt parsed,
     // without its line feed: the packet file that record's packet went to.
@@ -57,9 +55,10 @@ class CErrorLogReader {
     // (emptied, replaced) after that record was written, at a place below
     // the end of its packet: the bytes there are another record's now.
     bool FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const;
-    // Where the matches of the last count begin, in file order.
-    std::vector<uint32_t> MatchOffsets() const;
+    // How many records the last count matched, and where match `index`
+    // (below the count) begins: GetMatch parses the record there.
     int32_t match_count() const;
+    uint32_t MatchOffset(size_t index) const;
 
     // Serialises the queries: the reader's state is one.
     TORIN2::CThreadMutex query_mutex;
@@ -149,7 +148,6 @@ class CErrorLogReader {
     IndexMatches matches_;                     // a count from the index
     std::vector<IndexedRecord> walk_matches_;  // a count without the index
 
-    SummaryRecord summary_record{};
     DetailRecord detail_record{};
     // The texts detail_record points to.
     OwnedText time_line_, location_text_, err_info_, sys_err_info_, packet_file_name_;

@@ -157,11 +157,4 @@ const platform::ReadOnlyFile& ErrorLogSnapshot::File() const {
     return file != nullptr ? *file : kClosed;
 }
 
-bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot) {
-    auto file = std::make_shared<platform::ReadOnlyFile>();
-    if (!file->Open(path) || !file->Identify(&snapshot->identity)) return false;
-    snapshot->file = std::move(file);
-    return true;
-}
-
 }  // namespace torin_log

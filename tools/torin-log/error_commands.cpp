@@ -70,15 +70,15 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         // Business error records are told apart by their first line alone,
         // before the label search of a system error record; a system error
         // record counts by the format's one rule (ParseSummaryText).
-        torin_log::SummaryRecord summary;
+        torin_log::ErrorKeys record_keys;
         if (walked.written_sys_error != nullptr) {
-            summary = *walked.written_sys_error;
+            record_keys = *walked.written_sys_error;
         } else if (walked.end != 0 && torin_log::IsWholeBizError(record.text, record.length)) {
             return true;
         }
         if (walked.written_sys_error != nullptr ||
-            torin_log::ParseSummaryText(record.text, record.length, &summary)) {
-            if (query_.keys.Matches(summary.keys)) {
+            torin_log::ParseSummaryText(record.text, record.length, &record_keys)) {
+            if (query_.keys.Matches(record_keys)) {
                 ++count_;
                 if (matches_ != nullptr) matches_->push_back(record.start);
             }
