@@ -1,9 +1,9 @@
 // The keys of an error-log query: numbers a system error record must have,
-// 0 matching any value. One struct serves every side: the entries of the
-// index of written records and the summary a walk reads carry a record's
-// keys in it; GetLogCount and GetLogByIndex read a request's keys into it,
-// torin-log its options, both through the table below; the walks, the index
-// and the tool match records by it.
+// 0 matching any value. One struct serves every side: an entry of the index
+// of written records carries a record's keys in it and the parses of
+// format/ read them into it; GetLogCount and GetLogByIndex read a request's
+// keys into it, torin-log its options, both through the table below; the
+// walks, the index and the tool match records by it.
 //
 // A new key is one member here and one row of kErrorKeyFields, and its parse
 // from the record's text (format/error_log_records.cpp and
