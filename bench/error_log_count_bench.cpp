@@ -55,7 +55,7 @@ std::string WriteErrorLog(int64_t size) {
     torin_packets::MemoryRequestPacket request(packet, 300);
     for (int i = 0;; ++i) {
         torin_log::CBizLogFile* biz = torin_log::LogServiceTestPeer::files(log).biz_file.load();
-        if (biz->stream != nullptr && biz->size >= size) return biz->GetPath();
+        if (biz->IsOpen() && biz->size >= size) return biz->GetPath();
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
             continue;

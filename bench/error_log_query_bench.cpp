@@ -34,6 +34,7 @@
 #include "query/error_log_reader.h"
 #include "query/error_log_snapshot.h"
 #include "query/record_bounds.h"
+#include "support/error_log_reading.h"
 #include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
@@ -95,7 +96,7 @@ void WriteErrorLog(int64_t size) {
     torin_packets::MemoryRequestPacket request(std::string(packet.begin(), packet.end()), 300);
     for (int i = 0;; ++i) {
         torin_log::CBizLogFile* biz = torin_log::LogServiceTestPeer::files(log).biz_file.load();
-        if (biz->stream != nullptr && biz->size >= size) return;
+        if (biz->IsOpen() && biz->size >= size) return;
         if (i % 20 == 19) {
             log->WriteBizError(&request, &business);
             continue;
@@ -184,7 +185,7 @@ FirstQueries TimeFirstQueries(const std::string& path, int32_t expected) {
     int32_t counted = 0;
     for (int i = 0; i < 5; ++i) {
         torin_log::ErrorLogSnapshot snapshot;
-        if (!torin_log::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
+        if (!torin_test::SnapshotOfPath(path.c_str(), &snapshot)) Fail("cannot open the error log");
         torin_log::CErrorLogReader reader;
         first_query.push_back(Time([&] { counted = reader.CountMatches(snapshot, {0, 0, 0}); }));
         if (expected >= 0 && counted != expected) Fail("the first query counts otherwise");

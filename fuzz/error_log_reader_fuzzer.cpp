@@ -24,6 +24,7 @@
 #include "query/error_log_window.h"
 #include "query/packet_reader.h"
 #include "query/record_bounds.h"
+#include "support/error_log_reading.h"
 #include "support/log_service_peer.h"
 #include "torin_packets/packets.h"
 
@@ -53,7 +54,7 @@ void OpenFiles() {
     FUZZ_CHECK(packet_file->Open(packet_file_path.c_str()) != nullptr);
     delete snapshot;
     snapshot = new torin_log::ErrorLogSnapshot;
-    FUZZ_CHECK(torin_log::SnapshotOfPath(error_log_path.c_str(), snapshot));
+    FUZZ_CHECK(torin_test::SnapshotOfPath(error_log_path.c_str(), snapshot));
 }
 
 bool IsTerminated(const char* text) {
@@ -64,7 +65,7 @@ bool IsTerminated(const char* text) {
 // from the packet file, is the bytes at the place the record names, no more
 // than the record's length.
 void CheckMatch(const DetailRecord& record, const std::string& packets) {
-    FUZZ_CHECK(CErrorLogReader::IsTimeStampLine(record.time_line));
+    FUZZ_CHECK(torin_log::IsTimeStampText(record.time_line, std::strlen(record.time_line)));
     FUZZ_CHECK(IsTerminated(record.location_text));
     FUZZ_CHECK(IsTerminated(record.err_info));
     FUZZ_CHECK(IsTerminated(record.sys_err_info));
@@ -113,10 +114,10 @@ std::vector<uint32_t> GeneralMatches(const int32_t (&keys)[3]) {
     while (next.found) {
         torin_log::RecordText record;
         if (!torin_log::ReadRecordText(window, next.position, true, &record)) break;
-        torin_log::SummaryRecord summary;
-        if (torin_log::ParseSummaryText(record.text, record.length, &summary) &&
-            matches(keys[0], summary.function_id) && matches(keys[1], summary.err_no) &&
-            matches(keys[2], summary.sys_err_no)) {
+        torin_log::ErrorKeys record_keys;
+        if (torin_log::ParseSummaryText(record.text, record.length, &record_keys) &&
+            matches(keys[0], record_keys.function_id) && matches(keys[1], record_keys.err_no) &&
+            matches(keys[2], record_keys.sys_err_no)) {
             offsets.push_back(static_cast<uint32_t>(record.start));
         }
         next = torin_log::FindRecordEnd(window, record);
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The count and every match it found, and the indexes just outside.
     const int32_t count = reader->CountMatches(*snapshot, {keys[0], keys[1], keys[2]});
     FUZZ_CHECK(count >= 0 && count == reader->match_count());
-    FUZZ_CHECK(reader->MatchOffsets() == GeneralMatches(keys));
+    FUZZ_CHECK(torin_test::MatchOffsets(*reader) == GeneralMatches(keys));
     for (int32_t index = -1; index <= count; ++index) {
         DetailRecord* record = reader->GetMatch(*snapshot, {keys[0], keys[1], keys[2]}, index);
         if (index < 0 || index == count) {
@@ -155,11 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Parses at places where no record need begin.
     for (uint32_t offset : {uint32_t{1}, static_cast<uint32_t>(error_log_size / 2),
                             static_cast<uint32_t>(error_log_size)}) {
-        reader->ParseSummaryAt(*snapshot, offset);
         if (DetailRecord* record = reader->ParseDetailAt(*snapshot, offset))
             CheckMatch(*record, packets);
     }
-    static_cast<void>(CErrorLogReader::IsTimeStampLine(errors.c_str()));
+    static_cast<void>(torin_log::IsTimeStampText(errors.data(), errors.size()));
 
     // The same through the commands: the count answers what the reader
     // counted, and no packet is longer than the packet file.
@@ -190,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The packet given is the bytes at the record's place, and only
         // when the record names the packet file.
         if (const auto* packet = fetched.Find(0, "ReqPack")) {
-            const DetailRecord* record = reader->ParseDetailAt(
-                *snapshot, reader->MatchOffsets()[static_cast<size_t>(index)]);
+            const DetailRecord* record =
+                reader->ParseDetailAt(*snapshot, reader->MatchOffset(static_cast<size_t>(index)));
             FUZZ_CHECK(record != nullptr);
             const char* named = reader->packet_file_name();
             if (named == nullptr || packet_file_path != named) FUZZ_CHECK(packet->text.empty());

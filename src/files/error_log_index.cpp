@@ -55,7 +55,7 @@ void WrittenRecords::Add(size_t lead, size_t length, const IndexedRecord* keys) 
     IndexedRecord& entry = chunk[count_ % kChunkEntries];
     entry = *keys;
     entry.offset = static_cast<uint32_t>(start);
-    function_lists_.Add(keys->function_id, count_);
+    function_lists_.Add(keys->keys.function_id, count_);
     ++count_;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "files/error_keys.h"
 #include "files/function_lists.h"
 
 namespace torin_log {
@@ -25,10 +26,9 @@ namespace torin_log {
 // One system error record of the error log.
 struct IndexedRecord {
     uint32_t offset;  // where its time-stamp line begins
-    int32_t function_id;
-    int32_t err_no;
-    int32_t sys_err_no;
+    ErrorKeys keys;
 };
+static_assert(sizeof(IndexedRecord) == 16, "16 bytes an entry, 4 more in a function's list");
 
 // The memory the error-log index may take, in bytes: 20 bytes a record
 // (the entry, and its place in a list by function id: the writers' for

@@ -53,8 +53,8 @@ CLogFile::CLogFile(const char* path) {
 
 CLogFile::~CLogFile() {
     Close();
-    delete[] write_buffer;
-    write_buffer = nullptr;
+    delete[] write_buffer_;
+    write_buffer_ = nullptr;
 }
 
 FILE* CLogFile::Open(const char* new_path) {
@@ -63,46 +63,46 @@ FILE* CLogFile::Open(const char* new_path) {
     // old one goes. Without the copy nothing is opened and nothing reported.
     OwnedText copy = CopyText(new_path);
     // Callers close first; an object never holds two streams.
-    if (stream != nullptr) Close();
+    if (stream_ != nullptr) Close();
     if (copy == nullptr) return nullptr;
 
-    FILE* opened = platform::OpenForAppending(copy.get(), create_mode);
+    FILE* opened = platform::OpenForAppending(copy.get(), create_mode_);
     if (opened == nullptr) {
         int32_t error_no = TORIN2::GetErrorNo();
-        ++open_failures;
-        if (open_failures == 1) ReportOpenFailure(copy.get(), error_no);
+        ++open_failures_;
+        if (open_failures_ == 1) ReportOpenFailure(copy.get(), error_no);
         return nullptr;
     }
-    if (write_buffer == nullptr) write_buffer = new (std::nothrow) char[kWriteBufferSize];
-    std::free(path);
-    path = copy.release();
-    stream = opened;
-    ++open_count;
+    if (write_buffer_ == nullptr) write_buffer_ = new (std::nothrow) char[kWriteBufferSize];
+    std::free(path_);
+    path_ = copy.release();
+    stream_ = opened;
+    ++open_count_;
     // Continue an existing file: the size is where its end lies.
     int64_t end = -1;
-    if (platform::SeekStream(stream, 0, SEEK_END)) end = platform::StreamPosition(stream);
+    if (platform::SeekStream(stream_, 0, SEEK_END)) end = platform::StreamPosition(stream_);
     size = end > 0 ? end : 0;
-    ends_inside_line = size > 0 && !EndsWithLineFeed(stream);
-    return stream;
+    ends_inside_line = size > 0 && !EndsWithLineFeed(stream_);
+    return stream_;
 }
 
 bool CLogFile::Close() {
-    if (stream == nullptr) return true;
+    if (stream_ == nullptr) return true;
     const bool written = WritePending();
-    bool closed = std::fclose(stream) == 0 && written;
-    stream = nullptr;
-    std::free(path);
-    path = nullptr;
+    bool closed = std::fclose(stream_) == 0 && written;
+    stream_ = nullptr;
+    std::free(path_);
+    path_ = nullptr;
     return closed;
 }
 
 int CLogFile::Write(const void* data, int length) {
-    if (stream == nullptr || data == nullptr || length <= 0) return 0;
+    if (stream_ == nullptr || data == nullptr || length <= 0) return 0;
     BufferKeptRecord();
     const size_t count = static_cast<size_t>(length);
-    if (write_buffer != nullptr && count <= kWriteBufferSize - write_pending) {
-        std::memcpy(write_buffer + write_pending, data, count);
-        write_pending += count;
+    if (write_buffer_ != nullptr && count <= kWriteBufferSize - write_pending_) {
+        std::memcpy(write_buffer_ + write_pending_, data, count);
+        write_pending_ += count;
         size += static_cast<int64_t>(count);
         ends_inside_line = static_cast<const char*>(data)[count - 1] != '\n';
         return length;
@@ -114,7 +114,7 @@ int CLogFile::Write(const void* data, int length) {
         DiscardUnwritten();
         return 0;
     }
-    const size_t written = platform::WriteToStreamFile(stream, data, count);
+    const size_t written = platform::WriteToStreamFile(stream_, data, count);
     if (written < count) {
         DiscardUnwritten();
     } else {
@@ -125,7 +125,7 @@ int CLogFile::Write(const void* data, int length) {
 }
 
 bool CLogFile::Flush() {
-    if (stream == nullptr) return true;
+    if (stream_ == nullptr) return true;
     if (WritePending()) return true;
     DiscardUnwritten();
     return false;
@@ -133,13 +133,13 @@ bool CLogFile::Flush() {
 
 void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) {
     if (length == 0) return;
-    if (stream != nullptr && write_buffer != nullptr &&
-        (length + 1 > kWriteBufferSize - write_pending - kept_length_ ||
+    if (stream_ != nullptr && write_buffer_ != nullptr &&
+        (length + 1 > kWriteBufferSize - write_pending_ - kept_length_ ||
          pending_record_count_ == kMaxPendingRecords)) {
         // The records before go out first, each with its own result.
         Flush();
     }
-    if (stream == nullptr || write_buffer == nullptr || length + 1 > kWriteBufferSize) {
+    if (stream_ == nullptr || write_buffer_ == nullptr || length + 1 > kWriteBufferSize) {
         // Closed, or no buffer: written at once, as Write and Flush do.
         if (ends_inside_line) Write("\n", 1);
         const int expected = static_cast<int>(length);
@@ -150,7 +150,7 @@ void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) 
     const bool line_feed = ends_inside_line;
     size += static_cast<int64_t>(length + (line_feed ? 1 : 0));
     ends_inside_line = record[length - 1] != '\n';
-    if (stays && !line_feed && write_pending == 0 && kept_ == nullptr) {
+    if (stays && !line_feed && write_pending_ == 0 && kept_ == nullptr) {
         // Alone so far: it is written from where it lies, without a copy.
         kept_ = record;
         kept_length_ = length;
@@ -158,22 +158,22 @@ void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) 
         return;
     }
     BufferKeptRecord();
-    if (line_feed) write_buffer[write_pending++] = '\n';
-    std::memcpy(write_buffer + write_pending, record, length);
-    write_pending += length;
-    pending_records_[pending_record_count_++] = PendingRecord{write_pending, cut};
+    if (line_feed) write_buffer_[write_pending_++] = '\n';
+    std::memcpy(write_buffer_ + write_pending_, record, length);
+    write_pending_ += length;
+    pending_records_[pending_record_count_++] = PendingRecord{write_pending_, cut};
 }
 
 size_t CLogFile::BufferRoom() const {
-    if (stream == nullptr || write_buffer == nullptr || kept_ != nullptr ||
+    if (stream_ == nullptr || write_buffer_ == nullptr || kept_ != nullptr ||
         pending_record_count_ == kMaxPendingRecords) {
         return 0;
     }
-    return kWriteBufferSize - write_pending;
+    return kWriteBufferSize - write_pending_;
 }
 
 void CLogFile::DropPending(int64_t old_size, bool old_inside_line) {
-    write_pending = 0;
+    write_pending_ = 0;
     pending_record_count_ = 0;
     kept_ = nullptr;
     kept_length_ = 0;
@@ -184,8 +184,8 @@ void CLogFile::DropPending(int64_t old_size, bool old_inside_line) {
 void CLogFile::BufferKeptRecord() {
     if (kept_ == nullptr) return;
     // Nothing was buffered before it, so its end in the buffer is its length.
-    std::memcpy(write_buffer, kept_, kept_length_);
-    write_pending = kept_length_;
+    std::memcpy(write_buffer_, kept_, kept_length_);
+    write_pending_ = kept_length_;
     kept_ = nullptr;
     kept_length_ = 0;
 }
@@ -193,8 +193,8 @@ void CLogFile::BufferKeptRecord() {
 bool CLogFile::WritePending() {
     const size_t records = pending_record_count_;
     pending_record_count_ = 0;
-    const char* bytes = write_buffer;
-    size_t pending = write_pending;
+    const char* bytes = write_buffer_;
+    size_t pending = write_pending_;
     if (kept_ != nullptr) {
         bytes = kept_;
         pending = kept_length_;
@@ -202,8 +202,8 @@ bool CLogFile::WritePending() {
         kept_length_ = 0;
     }
     if (pending == 0) return true;
-    write_pending = 0;
-    const size_t written = platform::WriteToStreamFile(stream, bytes, pending);
+    write_pending_ = 0;
+    const size_t written = platform::WriteToStreamFile(stream_, bytes, pending);
     for (size_t i = 0; i < records; ++i) {
         if (pending_records_[i].end > written) *pending_records_[i].cut = true;
     }
@@ -213,25 +213,25 @@ bool CLogFile::WritePending() {
 void CLogFile::DiscardUnwritten() {
     // Whatever is still buffered would otherwise reach the file with a later
     // record. The reopen finds the end of what did get out.
-    write_pending = 0;
+    write_pending_ = 0;
     kept_ = nullptr;
     kept_length_ = 0;
-    if (path == nullptr) return;
-    Open(path);
+    if (path_ == nullptr) return;
+    Open(path_);
 }
 
 int64_t CLogFile::EndOfLastWrite() {
-    if (stream == nullptr) return -1;
-    const int64_t end = platform::DescriptorPosition(stream);
+    if (stream_ == nullptr) return -1;
+    const int64_t end = platform::DescriptorPosition(stream_);
     if (end >= 0) size = end;
     return end;
 }
 
 bool CLogFile::FollowFileEnd() {
-    if (stream == nullptr || write_pending != 0 || kept_ != nullptr) return true;
+    if (stream_ == nullptr || write_pending_ != 0 || kept_ != nullptr) return true;
     int64_t end = size;
     bool inside_line = ends_inside_line;
-    if (!platform::StreamFileEnd(stream, size, &end, &inside_line) || end == size) return true;
+    if (!platform::StreamFileEnd(stream_, size, &end, &inside_line) || end == size) return true;
     // A record that another process is writing at this moment shows as a
     // file that ends inside a line until its write is done (the system
     // grows the file page by page): a line counts as left open only once
@@ -240,7 +240,7 @@ bool CLogFile::FollowFileEnd() {
         std::this_thread::sleep_for(kSettleWait);
         int64_t now = end;
         bool inside_now = inside_line;
-        if (!platform::StreamFileEnd(stream, end, &now, &inside_now)) break;
+        if (!platform::StreamFileEnd(stream_, end, &now, &inside_now)) break;
         end = now;
         inside_line = inside_now;
     }
@@ -250,7 +250,7 @@ bool CLogFile::FollowFileEnd() {
 }
 
 uint32_t CLogFile::GetPosition() const {
-    return stream != nullptr ? static_cast<uint32_t>(size + 1) : 0;
+    return stream_ != nullptr ? static_cast<uint32_t>(size + 1) : 0;
 }
 
 CBaseLogFile::CBaseLogFile() = default;
@@ -262,38 +262,38 @@ CBizLogFile::CBizLogFile() = default;
 CBizLogFile::~CBizLogFile() = default;
 
 void CBizLogFile::BeginRecord() {
-    const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
-    published.sequence.store(sequence + 1, std::memory_order_relaxed);
+    const uint32_t sequence = published_.sequence.load(std::memory_order_relaxed);
+    published_.sequence.store(sequence + 1, std::memory_order_relaxed);
 }
 
 void CBizLogFile::EndRecord() {
     const WrittenRecords* index =
-        written != nullptr && written_opening == open_count ? written.get() : nullptr;
+        written_ != nullptr && written_opening_ == GetOpenCount() ? written_.get() : nullptr;
     // Release stores: a reader that sees one of these values also sees the
     // odd sequence number stored before them, and the index entries.
-    published.opening.store(open_count, std::memory_order_release);
-    published.index.store(index, std::memory_order_release);
-    published.count.store(index != nullptr ? index->count() : 0, std::memory_order_release);
-    published.end.store(index != nullptr ? index->end() : 0, std::memory_order_release);
-    published.lost.store(index != nullptr && index->lost(), std::memory_order_release);
-    published.cuts.store(index != nullptr ? index->cut_count() : 0, std::memory_order_release);
-    const uint32_t sequence = published.sequence.load(std::memory_order_relaxed);
-    published.sequence.store(sequence + 1, std::memory_order_release);
+    published_.opening.store(GetOpenCount(), std::memory_order_release);
+    published_.index.store(index, std::memory_order_release);
+    published_.count.store(index != nullptr ? index->count() : 0, std::memory_order_release);
+    published_.end.store(index != nullptr ? index->end() : 0, std::memory_order_release);
+    published_.lost.store(index != nullptr && index->lost(), std::memory_order_release);
+    published_.cuts.store(index != nullptr ? index->cut_count() : 0, std::memory_order_release);
+    const uint32_t sequence = published_.sequence.load(std::memory_order_relaxed);
+    published_.sequence.store(sequence + 1, std::memory_order_release);
 }
 
 WrittenRecords* CBizLogFile::IndexOfOpenFile(size_t capacity) {
-    if (stream == nullptr) return nullptr;
-    if (written == nullptr || written_opening != open_count) {
-        written.reset();
+    if (!IsOpen()) return nullptr;
+    if (written_ == nullptr || written_opening_ != GetOpenCount()) {
+        written_.reset();
         if (capacity == 0) return nullptr;
         try {
-            written = std::make_shared<WrittenRecords>(static_cast<uint64_t>(size), capacity);
+            written_ = std::make_shared<WrittenRecords>(static_cast<uint64_t>(size), capacity);
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        written_opening = open_count;
+        written_opening_ = GetOpenCount();
     }
-    return written.get();
+    return written_.get();
 }
 
 }  // namespace torin_log

@@ -77,7 +77,7 @@ class CLogFile {
     // they had before: `old_size` and `old_inside_line`.
     void DropPending(int64_t old_size, bool old_inside_line);
     // The path of the open file, or null.
-    const char* GetPath() const { return path; }
+    const char* GetPath() const { return path_; }
     // size + 1 while open (where the next byte will lie, 1-based), else 0.
     // The 32-bit value wraps for files past 4 GiB; `size` itself does not.
     uint32_t GetPosition() const;
@@ -95,21 +95,19 @@ class CLogFile {
     // end was where this object left it.
     bool FollowFileEnd();
 
-    char* path = nullptr;
-    FILE* stream = nullptr;
-    // The permission bits a file gets when Open creates it (files/file_mode.h).
-    uint32_t create_mode = kDefaultFileMode;
-    int64_t size = 0;
-    uint32_t open_failures = 0;
+    // The stream of the open file, or null: for a reader that opens the same
+    // file (query/error_log_snapshot.cpp).
+    FILE* GetStream() const { return stream_; }
+    bool IsOpen() const { return stream_ != nullptr; }
     // Successful opens so far: a new number names a new opening.
-    uint32_t open_count = 0;
-    // Bytes written and not yet flushed, in the object's own buffer, which
-    // holds the longest record whole: Write copies into it and Flush hands
-    // it to the operating system in one call, past the stream's own buffer
-    // (which only serves reading). Allocated at the first open, kept for
-    // the object's lifetime; without it Write hands its bytes over at once.
-    char* write_buffer = nullptr;
-    size_t write_pending = 0;
+    uint32_t GetOpenCount() const { return open_count_; }
+    // The permission bits a file gets when Open creates it (files/file_mode.h).
+    void SetCreateMode(uint32_t mode) { create_mode_ = mode; }
+
+    // The members below are read and written by the writers under the
+    // group's lock (records/write_step.cpp, records/group_commit.cpp).
+    // The bytes the file holds as this object knows them.
+    int64_t size = 0;
     // True when the file's last byte is not a line feed: a record was cut
     // short there (by a full disk, or by the process ending in the middle of
     // a write) and the next bytes would continue its line. Found at Open and
@@ -121,6 +119,22 @@ class CLogFile {
     GroupLock group_lock;
 
   private:
+    friend struct LogFileTestPeer;
+
+    char* path_ = nullptr;
+    FILE* stream_ = nullptr;
+    uint32_t create_mode_ = kDefaultFileMode;
+    // Failed opens so far: the first one is reported.
+    uint32_t open_failures_ = 0;
+    uint32_t open_count_ = 0;
+    // Bytes written and not yet flushed, in the object's own buffer, which
+    // holds the longest record whole: Write copies into it and Flush hands
+    // it to the operating system in one call, past the stream's own buffer
+    // (which only serves reading). Allocated at the first open, kept for
+    // the object's lifetime; without it Write hands its bytes over at once.
+    char* write_buffer_ = nullptr;
+    size_t write_pending_ = 0;
+
     // Where each appended record ends in the write buffer, and its flag.
     struct PendingRecord {
         size_t end;
@@ -147,14 +161,14 @@ class CLogFile {
     size_t kept_length_ = 0;
 };
 
-// A file object with its own mutex (kinds 0 and 3).
+// A file object of a group of its own (kinds 0 and 3).
 class CBaseLogFile : public CLogFile {
   public:
     CBaseLogFile();
     ~CBaseLogFile() override;
 };
 
-// The error log (kind 1): its own mutex and the index of the records
+// The error log (kind 1): the index of the records
 // written since it was opened.
 class CBizLogFile : public CLogFile {
   public:
@@ -163,17 +177,17 @@ class CBizLogFile : public CLogFile {
 
     // The index of the open file, made when the first record after an open
     // is about to be written; null when closed, out of memory, or the index
-    // is off. Called under the mutex, before the record is written.
+    // is off. Called under the lock, before the record is written.
     WrittenRecords* IndexOfOpenFile(size_t capacity);
 
-    // The index of the current opening (or of an earlier one: compare
-    // written_opening with open_count). Used under the mutex; readers copy
-    // the pointer there.
-    std::shared_ptr<WrittenRecords> written;
-    uint32_t written_opening = 0;
+    // The index of the current opening, or null: readers copy the pointer
+    // under the group's lock.
+    std::shared_ptr<WrittenRecords> IndexOfThisOpening() const {
+        return written_opening_ == GetOpenCount() ? written_ : nullptr;
+    }
 
     // The index's state as the last error record left it, for a query to
-    // read without the mutex (a sequence lock: odd while a writer is
+    // read without the lock (a sequence lock: odd while a writer is
     // between BeginRecord and EndRecord, so a reader that saw the same even
     // number before and after its look saw no record half written).
     struct Published {
@@ -185,11 +199,20 @@ class CBizLogFile : public CLogFile {
         std::atomic<bool> lost{false};
         std::atomic<size_t> cuts{0};
     };
-    Published published;
-    // Around the writing of one error record, under the mutex: no system
+    const Published& GetPublished() const { return published_; }
+    // Around the writing of one error record, under the lock: no system
     // call, a few stores.
     void BeginRecord();
     void EndRecord();
+
+  private:
+    friend struct LogFileTestPeer;
+
+    // The index of the current opening (or of an earlier one: compare
+    // written_opening_ with the open count). Used under the lock.
+    std::shared_ptr<WrittenRecords> written_;
+    uint32_t written_opening_ = 0;
+    Published published_;
 };
 
 }  // namespace torin_log

@@ -15,8 +15,7 @@ namespace {
 // full, and the limit of all bits set means none. The size is compared as
 // 64 bits, so a file past 4 GiB stays full.
 bool IsFull(const CLogFile& file, uint32_t limit) {
-    return file.stream != nullptr && limit != kNoSizeLimit &&
-           file.size >= static_cast<int64_t>(limit);
+    return file.IsOpen() && limit != kNoSizeLimit && file.size >= static_cast<int64_t>(limit);
 }
 
 [[noreturn]] void EndProcessForFirstFile(const char* path, const char* working_directory) {
@@ -67,7 +66,7 @@ bool LogFileSet::PrepareFile(int kind, BeforeFileChange* before_change) {
         if (current == nullptr || std::strcmp(current, path.text()) != 0) {
             if (before_change != nullptr) before_change->BeforeChange();
             file->Close();
-            file->create_mode = file_mode;
+            file->SetCreateMode(file_mode);
             file->Open(path.text());
         }
     }

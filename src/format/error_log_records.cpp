@@ -180,13 +180,13 @@ bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels) {
            std::memchr(text + from, '\n', length - from) != nullptr;
 }
 
-bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary) {
+bool ParseSummaryText(const char* text, size_t length, ErrorKeys* keys) {
     RecordLabels labels;
     if (!FindRecordLabels(text, length, &labels)) return false;
     const char* end = text + length;
-    summary->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
-    summary->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
-    summary->function_id = ReadNumber(text + labels.function_id + kLabelLength, end);
+    keys->err_no = ReadNumber(text + labels.error_no + kLabelLength, end);
+    keys->sys_err_no = ReadNumber(text + labels.system_errno + kLabelLength, end);
+    keys->function_id = ReadNumber(text + labels.function_id + kLabelLength, end);
     return true;
 }
 

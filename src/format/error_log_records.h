@@ -12,17 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "files/error_keys.h"
 #include "format/record_labels.h"
 
 namespace torin_log {
-
-// Key numbers of one system error record, as the error-log reader finds them.
-struct SummaryRecord {
-    int32_t function_id;
-    int32_t err_no;
-    int32_t sys_err_no;
-    int32_t next_offset;  // where the following record begins
-};
 
 // All fields of one system error record. The texts belong to the reader
 // that parsed it and live until its next parse replaces them.
@@ -81,9 +74,9 @@ struct RecordLabels {
 // Where the labels begin; false when the record is not whole.
 bool FindRecordLabels(const char* text, size_t length, RecordLabels* labels);
 
-// Reads the three keys of a whole record into `summary` (next_offset
-// untouched); false when the record is not whole.
-bool ParseSummaryText(const char* text, size_t length, SummaryRecord* summary);
+// Reads the keys of a whole record into `keys`; false when the record is
+// not whole.
+bool ParseSummaryText(const char* text, size_t length, ErrorKeys* keys);
 
 }  // namespace torin_log
 

@@ -92,9 +92,9 @@ void ClassifyRecord(const char* text, size_t length, ClassifiedRecord* record) {
     record->function_id = 0;
     record->level = -1;
     record->packet_length = 0;
-    if (ParseSummaryText(text, length, &record->summary)) {
+    if (ParseSummaryText(text, length, &record->keys)) {
         record->kind = RecordKind::kSysError;
-        record->function_id = record->summary.function_id;
+        record->function_id = record->keys.function_id;
         size_t packet = FindLabel(text, length, 0, kPacketLengthLabel);
         record->packet_length = ReadNumber(text + packet + kLabelLength, text + length);
         return;

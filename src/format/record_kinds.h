@@ -28,8 +28,8 @@ const char* RecordKindName(RecordKind kind);
 
 struct ClassifiedRecord {
     RecordKind kind;
-    SummaryRecord summary;  // kSysError: its key numbers
-    EventRecord event;      // the event kinds: the parsed record
+    ErrorKeys keys;     // kSysError: its keys
+    EventRecord event;  // the event kinds: the parsed record
     // The function id of an error record or a business exception; 0 when it
     // has none.
     int32_t function_id;

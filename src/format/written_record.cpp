@@ -143,7 +143,7 @@ class RecordReader {
         line_ = feed + 1;
         if (line_ >= end_) return false;
         entry->sys_error = *line_ != '\t';
-        if (entry->sys_error ? !SystemErrorLines(&entry->summary) : !TabbedLines()) return false;
+        if (entry->sys_error ? !SystemErrorLines(&entry->keys) : !TabbedLines()) return false;
         if (!RecordEndsAt(line_, available_ - static_cast<size_t>(line_ - text_), at_end_, memo_)) {
             return false;
         }
@@ -184,10 +184,10 @@ class RecordReader {
 
     // The nine labels in the writers' order, each with the label written
     // out so that its compare needs no table.
-    TORIN_WALK_INLINE bool SystemErrorLines(SummaryRecord* summary) {
-        return Number<kErrorNoLabel>(&summary->err_no) && Text<kErrorInfoLabel>() &&
-               Number<kSystemErrnoLabel>(&summary->sys_err_no) && Text<kSystemErrinfoLabel>() &&
-               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&summary->function_id) &&
+    TORIN_WALK_INLINE bool SystemErrorLines(ErrorKeys* keys) {
+        return Number<kErrorNoLabel>(&keys->err_no) && Text<kErrorInfoLabel>() &&
+               Number<kSystemErrnoLabel>(&keys->sys_err_no) && Text<kSystemErrinfoLabel>() &&
+               Text<kLocationLabel>() && Number<kFunctionIdLabel>(&keys->function_id) &&
                Text<kFileNameLabel>() && Text<kPacketLocationLabel>() && Text<kPacketLengthLabel>();
     }
 
@@ -217,14 +217,14 @@ class RecordReader {
 }  // namespace
 
 bool ReadWrittenRecord(const char* text, size_t available, bool at_end, StampMemo* memo,
-                       SummaryRecord* summary, size_t* length) {
+                       ErrorKeys* keys, size_t* length) {
     LineFeeds feeds(text, text + available);
     WrittenEntry entry;
     if (!RecordReader(text, available, at_end, memo, &feeds).Read(&entry, length) ||
         !entry.sys_error) {
         return false;
     }
-    *summary = entry.summary;
+    *keys = entry.keys;
     return true;
 }
 

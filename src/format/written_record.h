@@ -22,18 +22,18 @@ struct StampMemo {
 // The time-stamp line, then the nine labelled lines in order, each value on
 // its own line, then the next record's time-stamp line or the end of the
 // bytes (when `at_end`: `available` bytes from `text` are all there are).
-// Reads the keys into `summary` and the record's length; false for any
+// Reads the keys into `keys` and the record's length; false for any
 // other shape (not enough bytes, another line, a label missing), which the
 // general parse then reads. `memo` is the walk's own.
 bool ReadWrittenRecord(const char* text, size_t available, bool at_end, StampMemo* memo,
-                       SummaryRecord* summary, size_t* length);
+                       ErrorKeys* keys, size_t* length);
 
 // One record of ReadWrittenRecords: where it begins (from its `text`) and,
 // for a system error record, its keys.
 struct WrittenEntry {
     size_t start;
     bool sys_error;
-    SummaryRecord summary;
+    ErrorKeys keys;
 };
 
 // Reads the records that follow one another from `text` in the writers'

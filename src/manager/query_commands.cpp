@@ -23,10 +23,10 @@ constexpr char kListingClosed[] =
 static_assert(sizeof(kListingClosed) == 43, "42 bytes and the terminating zero");
 
 ErrorKeys ReadKeys(ManagementRequest* request) {
-    ErrorKeys keys;
-    keys.function_id = request->GetInt("fun");
-    keys.err_no = request->GetInt("business_error");
-    keys.sys_err_no = request->GetInt("system_error");
+    ErrorKeys keys{};
+    for (const ErrorKeyField& field : kErrorKeyFields) {
+        keys.*field.member = request->GetInt(field.request_field);
+    }
     return keys;
 }
 

@@ -61,7 +61,7 @@ void IndexMatches::ExtendFunctionLists(const IndexView& view, bool writers_lists
     // order either way).
     DropOwnListsFrom(own_end);
     for (size_t index = function_examined_; index < own_end; ++index) {
-        by_function_[view.at(index).function_id].push_back(static_cast<uint32_t>(index));
+        by_function_[view.at(index).keys.function_id].push_back(static_cast<uint32_t>(index));
         if (by_function_.size() > kMaxFunctions) {
             by_function_usable_ = false;
             by_function_.clear();
@@ -80,7 +80,7 @@ void IndexMatches::ExtendMatchList(const ErrorKeys& keys, const IndexView& view,
         has_list_ = true;
     }
     auto take = [&](size_t index) {
-        if (keys.Matches(view.at(index))) matches_.push_back(static_cast<uint32_t>(index));
+        if (keys.Matches(view.at(index).keys)) matches_.push_back(static_cast<uint32_t>(index));
     };
     const size_t size = view.size();
     if (!list_source) {

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/error_keys.h"
 #include "files/error_log_index.h"
-#include "query/error_keys.h"
 
 namespace torin_log {
 
@@ -89,7 +89,7 @@ class IndexMatches {
     // kList: the keys and their matching entries among the entries before
     // examined_ (found by scanning the function's list when the keys name
     // one, otherwise all entries).
-    ErrorKeys keys_;
+    ErrorKeys keys_{};
     bool has_list_ = false;
     std::vector<uint32_t> matches_;
     size_t examined_ = 0;

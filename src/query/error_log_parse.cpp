@@ -1,6 +1,5 @@
-// The error-log reader's parses of one record: its keys, or all its fields,
-// read through a small window from where it begins.
-#include <algorithm>
+// The error-log reader's parse of one record: all its fields, read through
+// a small window from where it begins.
 #include <cstdlib>
 #include <cstring>
 
@@ -11,10 +10,6 @@
 namespace torin_log {
 
 namespace {
-
-int32_t ClampOffset(uint64_t offset) {
-    return static_cast<int32_t>(std::min<uint64_t>(offset, INT32_MAX));
-}
 
 // Replaces `held` (and `field`, its view in detail_record) with a copy of
 // `length` bytes. False when the copy cannot be allocated; the old text stays.
@@ -40,7 +35,6 @@ class SingleRecord {
         return window_.Start(offset) && ReadRecordText(window_, offset, false, &record_);
     }
     const RecordText& record() const { return record_; }
-    uint64_t FindEnd() { return FindRecordEnd(window_, record_).position; }
 
   private:
     FileWindow window_;
@@ -52,19 +46,6 @@ class SingleRecord {
 char* CErrorLogReader::Window() {
     if (!window_) window_ = NewWindowBuffer();
     return window_.get();
-}
-
-bool CErrorLogReader::IsTimeStampLine(const char* line) {
-    return line != nullptr && IsTimeStampText(line, std::strlen(line));
-}
-
-SummaryRecord* CErrorLogReader::ParseSummaryAt(const ErrorLogSnapshot& snapshot, uint32_t offset) {
-    SingleRecord single(snapshot, Window());
-    if (!single.Read(offset)) return nullptr;
-    const RecordText& record = single.record();
-    if (!ParseSummaryText(record.text, record.length, &summary_record)) return nullptr;
-    summary_record.next_offset = ClampOffset(single.FindEnd());
-    return &summary_record;
 }
 
 DetailRecord* CErrorLogReader::ParseDetailAt(const ErrorLogSnapshot& snapshot, uint32_t offset) {

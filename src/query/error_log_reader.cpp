@@ -9,16 +9,30 @@
 
 namespace torin_log {
 
-bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot) {
-    char head[kMarkLength];
-    const size_t length = snapshot.File().ReadAt(0, head, kMarkLength);
-    if (length < head_length_ || std::memcmp(head, head_, head_length_) != 0) return false;
-    std::memcpy(head_, head, length);
-    head_length_ = length;
+CErrorLogReader::FileHead CErrorLogReader::ReadHead(const ErrorLogSnapshot& snapshot) const {
+    FileHead head;
+    head.length = snapshot.File().ReadAt(0, head.bytes, kMarkLength);
+    return head;
+}
+
+void CErrorLogReader::KeepHead(const FileHead& head) {
+    std::memcpy(head_, head.bytes, head.length);
+    head_length_ = head.length;
+}
+
+bool CErrorLogReader::SameBytes(const ErrorLogSnapshot& snapshot, const FileHead& head) const {
+    if (head.length < head_length_ || std::memcmp(head.bytes, head_, head_length_) != 0) {
+        return false;
+    }
     char tail[kMarkLength];
     const uint64_t from = walked_end_ - tail_length_;
     return snapshot.File().ReadAt(from, tail, tail_length_) == tail_length_ &&
            std::memcmp(tail, tail_, tail_length_) == 0;
+}
+
+void CErrorLogReader::KeepTail(const ErrorLogSnapshot& snapshot) {
+    tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
+    tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
 }
 
 void CErrorLogReader::DropIndex() {
@@ -33,6 +47,49 @@ void CErrorLogReader::DropIndex() {
     written_count_ = 0;
 }
 
+void CErrorLogReader::GiveUpIndex(const platform::FileIdentity& file) {
+    unindexed_ = true;
+    unindexed_file_ = file;
+    DropIndex();
+}
+
+bool CErrorLogReader::NoteLook(const platform::FileIdentity& file) {
+    // A change within the file system's clock step of the last look, or a
+    // rewrite that also made the file longer, is not seen here.
+    const bool rewritten = !keep_looks_ && indexed_ && indexed_file_.SameFile(file) &&
+                           file.size == looked_size_ && file.changed != looked_changed_;
+    if (!keep_looks_) {
+        looked_size_ = file.size;
+        looked_changed_ = file.changed;
+    }
+    return rewritten;
+}
+
+bool CErrorLogReader::StillDescribes(const ErrorLogSnapshot& snapshot, bool rewritten,
+                                     const FileHead& head) const {
+    const platform::FileIdentity& file = snapshot.identity;
+    return indexed_ && indexed_file_.SameFile(file) && file.size >= walked_end_ && !rewritten &&
+           SameBytes(snapshot, head);
+}
+
+bool CErrorLogReader::WrittenFits(const ErrorLogSnapshot& snapshot) const {
+    const WrittenRecords* written = snapshot.written.get();
+    return written != nullptr && !snapshot.written_lost &&
+           snapshot.written_end == snapshot.identity.size && walked_end_ <= written->base() &&
+           distrusted_.lock() != snapshot.written;
+}
+
+bool CErrorLogReader::WalkOn(const ErrorLogSnapshot& snapshot, uint64_t target, size_t limit) {
+    const ErrorLogWalk walk =
+        WalkErrorLog(snapshot.File(), Window(), resume_, target, ErrorKeys{}, limit, &walked_);
+    if (!walk.complete) return false;
+    resume_ = walk.last_start;
+    resume_found_ = walk.last_found;
+    walked_end_ = target;
+    KeepTail(snapshot);
+    return true;
+}
+
 size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable) {
     *usable = false;
     const size_t capacity = snapshot.index_capacity;
@@ -45,31 +102,21 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     size_t unchanged = ViewSize();
     // Rewritten in place (same file, same size, changed since the last
     // look): neither what was walked nor what the writers noted may hold.
-    // A change within the file system's clock step of the last look, or a
-    // rewrite that also made the file longer, is not seen here.
-    const bool rewritten = !keep_looks_ && indexed_ && indexed_file_.SameFile(file) &&
-                           file.size == looked_size_ && file.changed != looked_changed_;
-    if (!keep_looks_) {
-        looked_size_ = file.size;
-        looked_changed_ = file.changed;
-    }
+    const bool rewritten = NoteLook(file);
     if (rewritten && snapshot.written != nullptr) distrusted_ = snapshot.written;
     // Another file, or this one truncated or rewritten: everything is
     // walked anew.
-    if (!indexed_ || !indexed_file_.SameFile(file) || file.size < walked_end_ || rewritten ||
-        !SameBytes(snapshot)) {
+    const FileHead head = ReadHead(snapshot);
+    if (!StillDescribes(snapshot, rewritten, head)) {
         DropIndex();
         indexed_ = true;
         indexed_file_ = file;
         unchanged = 0;
-        SameBytes(snapshot);
     }
+    KeepHead(head);
     // The records this process wrote describe the file from their base on
     // only while nothing else came in between: the file ends where they do.
-    const WrittenRecords* written = snapshot.written.get();
-    const bool written_fits = written != nullptr && !snapshot.written_lost &&
-                              snapshot.written_end == file.size && walked_end_ <= written->base() &&
-                              distrusted_.lock() != snapshot.written;
+    const bool written_fits = WrittenFits(snapshot);
     if (written_ != nullptr && (!written_fits || written_ != snapshot.written)) {
         unchanged = std::min(unchanged, walked_.size());
         written_.reset();
@@ -77,30 +124,19 @@ size_t CErrorLogReader::UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usab
     }
     const size_t written_count = written_fits ? snapshot.written_count : 0;
     if (written_count > capacity) {
-        unindexed_ = true;
-        unindexed_file_ = file;
-        DropIndex();
+        GiveUpIndex(file);
         return 0;
     }
-    const uint64_t target = written_fits ? written->base() : file.size;
+    const uint64_t target = written_fits ? snapshot.written->base() : file.size;
     if (walked_end_ < target) {
         // The last record found may have been cut by the last snapshot's
         // end: the walk goes on from its start.
         if (resume_found_) walked_.pop_back();
         unchanged = std::min(unchanged, walked_.size());
-        const ErrorLogWalk walk = WalkErrorLog(snapshot.File(), Window(), resume_, target,
-                                               ErrorKeys{}, capacity - written_count, &walked_);
-        if (!walk.complete) {
-            unindexed_ = true;
-            unindexed_file_ = file;
-            DropIndex();
+        if (!WalkOn(snapshot, target, capacity - written_count)) {
+            GiveUpIndex(file);
             return 0;
         }
-        resume_ = walk.last_start;
-        resume_found_ = walk.last_found;
-        walked_end_ = target;
-        tail_length_ = static_cast<size_t>(std::min<uint64_t>(walked_end_, kMarkLength));
-        tail_length_ = snapshot.File().ReadAt(walked_end_ - tail_length_, tail_, tail_length_);
     }
     if (written_fits) {
         written_ = snapshot.written;
@@ -159,9 +195,7 @@ DetailRecord* CErrorLogReader::GetMatch(const ErrorLogSnapshot& snapshot, const 
         keep_looks_ = false;
     }
     if (!counted_ || index < 0 || index >= match_count()) return nullptr;
-    const size_t at = static_cast<size_t>(index);
-    const uint32_t offset =
-        counted_by_index_ ? ViewAt(matches_.position(at)).offset : walk_matches_[at].offset;
+    const uint32_t offset = MatchOffset(static_cast<size_t>(index));
     fetched_offset_ = offset;
     return ParseDetailAt(snapshot, offset);
 }
@@ -190,16 +224,9 @@ int32_t CErrorLogReader::match_count() const {
     return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
 }
 
-std::vector<uint32_t> CErrorLogReader::MatchOffsets() const {
-    std::vector<uint32_t> offsets;
-    if (counted_by_index_) {
-        for (size_t index = 0; index < matches_.count(); ++index) {
-            offsets.push_back(ViewAt(matches_.position(index)).offset);
-        }
-    } else {
-        for (const IndexedRecord& match : walk_matches_) offsets.push_back(match.offset);
-    }
-    return offsets;
+uint32_t CErrorLogReader::MatchOffset(size_t index) const {
+    return counted_by_index_ ? ViewAt(matches_.position(index)).offset
+                             : walk_matches_[index].offset;
 }
 
 }  // namespace torin_log

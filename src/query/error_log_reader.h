@@ -21,9 +21,9 @@
 #include <memory>
 #include <vector>
 
+#include "files/error_keys.h"
 #include "files/error_log_index.h"
 #include "platform/owned_text.h"
-#include "query/error_keys.h"
 #include "query/error_log_matches.h"
 #include "query/error_log_snapshot.h"
 #include "query/record_bounds.h"
@@ -44,11 +44,9 @@ class CErrorLogReader {
     // snapshot, or null. The matches of the last count are kept and only
     // extended by what was written since.
     DetailRecord* GetMatch(const ErrorLogSnapshot& snapshot, const ErrorKeys& keys, int32_t index);
-    // The key numbers, or all fields, of the record that begins at `offset`;
-    // null when none begins there. Valid until the next parse.
-    SummaryRecord* ParseSummaryAt(const ErrorLogSnapshot& snapshot, uint32_t offset);
+    // All fields of the record that begins at `offset`; null when none
+    // begins there. Valid until the next parse.
     DetailRecord* ParseDetailAt(const ErrorLogSnapshot& snapshot, uint32_t offset);
-    static bool IsTimeStampLine(const char* line);
 
     // The "File Name" value of the record the last ParseDetailAt parsed,
     // without its line feed: the packet file that record's packet went to.
@@ -57,9 +55,10 @@ class CErrorLogReader {
     // (emptied, replaced) after that record was written, at a place below
     // the end of its packet: the bytes there are another record's now.
     bool FetchedPacketWasCut(const ErrorLogSnapshot& snapshot) const;
-    // Where the matches of the last count begin, in file order.
-    std::vector<uint32_t> MatchOffsets() const;
+    // How many records the last count matched, and where match `index`
+    // (below the count) begins: GetMatch parses the record there.
     int32_t match_count() const;
+    uint32_t MatchOffset(size_t index) const;
 
     // Serialises the queries: the reader's state is one.
     TORIN2::CThreadMutex query_mutex;
@@ -67,6 +66,7 @@ class CErrorLogReader {
     SnapshotSource snapshot_source;
 
   private:
+    static constexpr size_t kMarkLength = 24;
     // The index's view of the snapshot: walked_, then the first
     // written_count_ entries of written_.
     IndexView View() const {
@@ -79,20 +79,42 @@ class CErrorLogReader {
     // index cannot serve (memory limit, no memory).
     size_t UpdateIndex(const ErrorLogSnapshot& snapshot, bool* usable);
     void DropIndex();
+    // The file fits no index: queries of it walk until another file comes.
+    void GiveUpIndex(const platform::FileIdentity& file);
+    // Notes the file's size and change time as this query's look (unless
+    // keep_looks_); true when it was rewritten in place since the last one.
+    bool NoteLook(const platform::FileIdentity& file);
+    // The file's first bytes.
+    struct FileHead {
+        char bytes[kMarkLength];
+        size_t length;
+    };
+    FileHead ReadHead(const ErrorLogSnapshot& snapshot) const;
+    void KeepHead(const FileHead& head);
+    // Notes the bytes before walked_end_.
+    void KeepTail(const ErrorLogSnapshot& snapshot);
+    // True when the file's first bytes (`head`), and the last ones the walk
+    // read, are still those the index saw: a file replaced under the same
+    // file number starts with another time-stamp line, and one truncated
+    // and written again since the last query holds other bytes before
+    // walked_end_.
+    bool SameBytes(const ErrorLogSnapshot& snapshot, const FileHead& head) const;
+    // The index describes the snapshot's file up to walked_end_: the same
+    // file, no shorter, not `rewritten`, with the same bytes.
+    bool StillDescribes(const ErrorLogSnapshot& snapshot, bool rewritten,
+                        const FileHead& head) const;
+    // The writers' records of the snapshot continue the index: nothing
+    // else was written in between or after, and they were not distrusted.
+    bool WrittenFits(const ErrorLogSnapshot& snapshot) const;
+    // Walks from the last record found to `target`, keeping at most
+    // `limit` entries; false when they did not fit.
+    bool WalkOn(const ErrorLogSnapshot& snapshot, uint64_t target, size_t limit);
     // The read buffer, allocated on first use; null when memory ran out.
     char* Window();
-
-    // True when the file's first bytes, and the last ones the walk read,
-    // are still those the index saw: a file replaced under the same file
-    // number starts with another time-stamp line, and one truncated and
-    // written again since the last query holds other bytes before
-    // walked_end_. Keeps the bytes it read.
-    bool SameBytes(const ErrorLogSnapshot& snapshot);
 
     // ---- the index ----
     bool indexed_ = false;
     platform::FileIdentity indexed_file_;
-    static constexpr size_t kMarkLength = 24;
     char head_[kMarkLength] = {};
     size_t head_length_ = 0;
     char tail_[kMarkLength] = {};  // the bytes before walked_end_
@@ -126,7 +148,6 @@ class CErrorLogReader {
     IndexMatches matches_;                     // a count from the index
     std::vector<IndexedRecord> walk_matches_;  // a count without the index
 
-    SummaryRecord summary_record{};
     DetailRecord detail_record{};
     // The texts detail_record points to.
     OwnedText time_line_, location_text_, err_info_, sys_err_info_, packet_file_name_;

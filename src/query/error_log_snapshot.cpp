@@ -52,7 +52,7 @@ constexpr auto kWriterWait = std::chrono::milliseconds(10);
 bool TakeWithoutLock(const CBizLogFile& error_log, const SnapshotSource& source,
                      ErrorLogSnapshot* snapshot) {
     if (source.error_log != &error_log || source.file == nullptr) return false;
-    const CBizLogFile::Published& published = error_log.published;
+    const CBizLogFile::Published& published = error_log.GetPublished();
     using Clock = std::chrono::steady_clock;
     Clock::time_point waiting_since;
     for (int attempt = 0;; ++attempt) {
@@ -115,17 +115,16 @@ void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSna
         if (TakeWithoutLock(*error_log, *source, snapshot)) return;
         CopyDate(files.FileName(kKindBiz), snapshot);
         *source = SnapshotSource();
-        if (error_log->stream != nullptr) {
+        if (error_log->IsOpen()) {
             auto file = std::make_shared<platform::ReadOnlyFile>();
-            if (!file->OpenSameAs(error_log->stream, error_log->GetPath()) ||
+            if (!file->OpenSameAs(error_log->GetStream(), error_log->GetPath()) ||
                 !file->Identify(&snapshot->identity)) {
                 return;
             }
             snapshot->file = file;
-            if (error_log->written != nullptr &&
-                error_log->written_opening == error_log->open_count) {
-                const WrittenRecords& written = *error_log->written;
-                snapshot->written = error_log->written;
+            if (std::shared_ptr<WrittenRecords> index = error_log->IndexOfThisOpening()) {
+                const WrittenRecords& written = *index;
+                snapshot->written = std::move(index);
                 snapshot->written_count = written.count();
                 snapshot->written_end = written.end();
                 snapshot->written_lost = written.lost();
@@ -133,11 +132,11 @@ void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSna
             }
             // Kept for the next queries while the writers keep this
             // opening and its index.
-            const CBizLogFile::Published& published = error_log->published;
-            if (published.opening.load(std::memory_order_relaxed) == error_log->open_count &&
+            const CBizLogFile::Published& published = error_log->GetPublished();
+            if (published.opening.load(std::memory_order_relaxed) == error_log->GetOpenCount() &&
                 published.index.load(std::memory_order_relaxed) == snapshot->written.get()) {
                 source->error_log = error_log;
-                source->opening = error_log->open_count;
+                source->opening = error_log->GetOpenCount();
                 source->file = std::move(file);
                 source->identity = snapshot->identity;
                 source->written = snapshot->written;
@@ -156,13 +155,6 @@ void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSna
 const platform::ReadOnlyFile& ErrorLogSnapshot::File() const {
     static const platform::ReadOnlyFile kClosed;
     return file != nullptr ? *file : kClosed;
-}
-
-bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot) {
-    auto file = std::make_shared<platform::ReadOnlyFile>();
-    if (!file->Open(path) || !file->Identify(&snapshot->identity)) return false;
-    snapshot->file = std::move(file);
-    return true;
 }
 
 }  // namespace torin_log

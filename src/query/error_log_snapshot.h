@@ -64,9 +64,6 @@ struct SnapshotSource {
 // log object the snapshot is empty.
 void TakeErrorLogSnapshot(LogFileSet& files, SnapshotSource* source, ErrorLogSnapshot* snapshot);
 
-// A snapshot of the file at `path`, without any index (tests, tools).
-bool SnapshotOfPath(const char* path, ErrorLogSnapshot* snapshot);
-
 }  // namespace torin_log
 
 #endif

@@ -33,16 +33,14 @@ class ErrorLogPart final : public PartVisitor {
   private:
     // Takes the record that begins at `start`; false when the limit is
     // passed.
-    bool Visit(uint64_t start, bool sys_error, const SummaryRecord& keys_read) {
+    bool Visit(uint64_t start, bool sys_error, const ErrorKeys& keys_read) {
         visited = true;
         last_start = start;
         last_found = false;
         if (!sys_error) return true;
-        const IndexedRecord entry{static_cast<uint32_t>(start), keys_read.function_id,
-                                  keys_read.err_no, keys_read.sys_err_no};
-        if (!keys_.Matches(entry)) return true;
+        if (!keys_.Matches(keys_read)) return true;
         if (found_->size() >= limit_) return false;
-        found_->push_back(entry);
+        found_->push_back({static_cast<uint32_t>(start), keys_read});
         last_found = true;
         return true;
     }
@@ -59,7 +57,7 @@ PartEnd ErrorLogPart::Walk(const platform::ReadOnlyFile& file, char* buffer, uin
     // (a business error record, one cut short) is stepped over.
     RecordStart next =
         window.Start(from) ? FirstRecordFrom(window, from) : RecordStart{from, false};
-    SummaryRecord summary;
+    ErrorKeys record_keys;
     StampMemo memo;
     try {
         // The first walk of an index keeps every record: room for a file of
@@ -95,7 +93,7 @@ PartEnd ErrorLogPart::Walk(const platform::ReadOnlyFile& file, char* buffer, uin
                     const uint64_t start = next.position + run[i].start;
                     if (start >= until) return PartEnd::kWhole;
                     if (start > UINT32_MAX) return PartEnd::kStopped;
-                    if (!Visit(start, run[i].sys_error, run[i].summary)) return PartEnd::kFull;
+                    if (!Visit(start, run[i].sys_error, run[i].keys)) return PartEnd::kFull;
                 }
                 const uint64_t following = next.position + consumed;
                 next = RecordStart{following, following < window.end()};
@@ -103,8 +101,8 @@ PartEnd ErrorLogPart::Walk(const platform::ReadOnlyFile& file, char* buffer, uin
             }
             RecordText record;
             if (!ReadRecordText(window, next.position, true, &record)) return PartEnd::kStopped;
-            const bool parsed = ParseSummaryText(record.text, record.length, &summary);
-            if (!Visit(record.start, parsed, summary)) return PartEnd::kFull;
+            const bool parsed = ParseSummaryText(record.text, record.length, &record_keys);
+            if (!Visit(record.start, parsed, record_keys)) return PartEnd::kFull;
             next = FindRecordEnd(window, record);
         }
     } catch (const std::bad_alloc&) {

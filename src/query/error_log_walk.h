@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/error_keys.h"
 #include "files/error_log_index.h"
 #include "platform/read_file.h"
-#include "query/error_keys.h"
 #include "query/walk_in_parts.h"
 
 namespace torin_log {

@@ -24,7 +24,7 @@ WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, ui
 
     RecordStart next = FirstRecordFrom(window, offset);
     if (next.position > offset) visitor.Unrecognised(offset, next.position);
-    SummaryRecord summary;
+    ErrorKeys record_keys;
     StampMemo memo;
     while (next.found) {
         // System error records as the writers lay them out take the
@@ -33,7 +33,7 @@ WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, ui
         const size_t present = window.Ensure(next.position, kRecordKeep);
         size_t length = 0;
         if (present > 0 && ReadWrittenRecord(window.At(next.position), present, window.exhausted(),
-                                             &memo, &summary, &length)) {
+                                             &memo, &record_keys, &length)) {
             const char* text = window.At(next.position);
             const void* feed = std::memchr(text, '\n', length);
             const uint64_t following = next.position + length;
@@ -43,7 +43,7 @@ WalkResult WalkRecords(const platform::ReadOnlyFile& file, uint64_t file_end, ui
                               text,
                               length,
                               RecordStart{following, following < window.end()}};
-            WalkedRecord walked{&record, following, true, &summary};
+            WalkedRecord walked{&record, following, true, &record_keys};
             if (!visitor.Visit(walked)) {
                 *end = following;
                 return WalkResult::kStopped;

@@ -24,7 +24,7 @@ struct WalkedRecord {
     bool ends_with_line_feed;
     // A system error record exactly as the writers lay it out, read the
     // error-log reader's fast way: its keys; null for any other record.
-    const SummaryRecord* written_sys_error;
+    const ErrorKeys* written_sys_error;
 };
 
 class RecordVisitor {

@@ -21,6 +21,7 @@
 #include "query/error_log_snapshot.h"
 #include "support/configuration_helpers.h"
 #include "support/error_log_fixtures.h"
+#include "support/error_log_reading.h"
 #include "support/log_manager_peer.h"
 #include "support/log_service_peer.h"
 #include "support/management_helpers.h"
@@ -120,9 +121,8 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                                                              {"business_error", keys.err_no},
                                                              {"system_error", keys.sys_err_no}});
             const std::vector<uint32_t> offsets =
-                torin_log::LogManagerTestPeer::error_log_reader(
-                    torin_log::LogServiceTestPeer::manager(Service()))
-                    .MatchOffsets();
+                torin_test::MatchOffsets(torin_log::LogManagerTestPeer::error_log_reader(
+                    torin_log::LogServiceTestPeer::manager(Service())));
 
             torin_log::ErrorLogSnapshot snapshot;
             torin_log::SnapshotSource source;
@@ -134,7 +134,7 @@ class ErrorLogIndex : public torin_test::ServiceTest {
                 walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
             ASSERT_EQ(torin_test::RowList(counted.response).at(0).at(0),
                       "I:" + std::to_string(count));
-            ASSERT_EQ(offsets, walker.MatchOffsets());
+            ASSERT_EQ(offsets, torin_test::MatchOffsets(walker));
             if (count == 0) continue;
             const int32_t index = static_cast<int32_t>(random_() % static_cast<unsigned>(count));
             torin_log::DetailRecord* walked =
@@ -211,12 +211,12 @@ TEST_F(ErrorLogIndex, CountsWhileAWriterWritesAnswerWhatAWalkAnswers) {
         Service()->WriteSysErrorData("p", 1, keys.function_id, "Here", 1, "e", 0, "sys");
         const int32_t count =
             indexed.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no});
-        const std::vector<uint32_t> offsets = indexed.MatchOffsets();
+        const std::vector<uint32_t> offsets = torin_test::MatchOffsets(indexed);
         snapshot.written.reset();
         torin_log::CErrorLogReader walker;
         EXPECT_EQ(count,
                   walker.CountMatches(snapshot, {keys.function_id, keys.err_no, keys.sys_err_no}));
-        EXPECT_EQ(offsets, walker.MatchOffsets());
+        EXPECT_EQ(offsets, torin_test::MatchOffsets(walker));
         if (query % 2 == 0) {
             EXPECT_GE(count, last_count);
             last_count = count;

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/event_log_capture.h"
+#include "support/log_file_peer.h"
 #include "support/log_file_set_peer.h"
 #include "support/log_files_fixture.h"
 #include "support/log_service_peer.h"
@@ -83,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LogFilesTest, NameIsNotRecomposedWhileNothingChanged) {
     ASSERT_TRUE(Record(0, "one\n"));
-    FILE* stream = torin_log::LogServiceTestPeer::files(log_).log_file.load()->stream;
+    FILE* stream = torin_log::LogServiceTestPeer::files(log_).log_file.load()->GetStream();
     EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).ComposeFileName(0, false));
     AdvanceClock(3600);
     ASSERT_TRUE(Record(0, "two\n"));
-    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).log_file.load()->stream, stream);
+    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).log_file.load()->GetStream(), stream);
     EXPECT_EQ(ReadLog("2017-01-12-App-Svr-1-7.log"), "one\ntwo\n");
 }
 
@@ -292,7 +293,9 @@ TEST_F(LogFilesTest, FailedOpenAfterTheFirstFileSkipsTheRecord) {
     EXPECT_FALSE(torin_log::LogServiceTestPeer::files(log_).PrepareFile(1));
     EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->Write("x", 1), 0);
     EXPECT_EQ(capture.entries().size(), 1u);
-    EXPECT_EQ(torin_log::LogServiceTestPeer::files(log_).biz_file.load()->open_failures, 2u);
+    EXPECT_EQ(torin_log::LogFileTestPeer::open_failures(
+                  *torin_log::LogServiceTestPeer::files(log_).biz_file.load()),
+              2u);
     // The next day's file opens again.
     SetClock(LocalTime(2017, 1, 13, 0, 0, 1));
     EXPECT_TRUE(Record(1, "biz\n"));

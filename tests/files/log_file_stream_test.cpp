@@ -84,11 +84,11 @@ TEST_F(LogFileStream, DescriptorIsClosedInChildPrograms) {
     const std::string path = PathOf("inherited.log");
     CLogFile file;
     ASSERT_NE(file.Open(path.c_str()), nullptr);
-    const int flags = fcntl(fileno(file.stream), F_GETFD);
+    const int flags = fcntl(fileno(file.GetStream()), F_GETFD);
     ASSERT_NE(flags, -1);
     EXPECT_NE(flags & FD_CLOEXEC, 0);
     // Still appending and readable, as "ab+" is.
-    const int status = fcntl(fileno(file.stream), F_GETFL);
+    const int status = fcntl(fileno(file.GetStream()), F_GETFL);
     EXPECT_NE(status & O_APPEND, 0);
     EXPECT_EQ(status & O_ACCMODE, O_RDWR);
 }

@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "support/event_log_capture.h"
 #include "support/file_size_limit.h"
+#include "support/log_file_peer.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(LogFileTest, ClosedObjectWritesNothingAndClosesCleanly) {
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(file.GetPath(), nullptr);
-    EXPECT_EQ(file.stream, nullptr);
+    EXPECT_EQ(file.GetStream(), nullptr);
 }
 
 TEST_F(LogFileTest, ConstructorWithPathOpensTheFile) {
@@ -117,9 +118,9 @@ TEST_F(LogFileTest, WriteAfterTheStreamWasMovedLandsAtTheEnd) {
     ASSERT_EQ(file.Write("abcdef", 6), 6);
     ASSERT_TRUE(file.Flush());
 
-    ASSERT_EQ(std::fseek(file.stream, 1, SEEK_SET), 0);
+    ASSERT_EQ(std::fseek(file.GetStream(), 1, SEEK_SET), 0);
     char read_back[3] = {};
-    ASSERT_EQ(std::fread(read_back, 1, 2, file.stream), 2u);
+    ASSERT_EQ(std::fread(read_back, 1, 2, file.GetStream()), 2u);
     EXPECT_STREQ(read_back, "bc");
 
     EXPECT_EQ(file.Write("XYZ", 3), 3);
@@ -197,7 +198,7 @@ TEST_F(LogFileTest, FailedOpensOfOneObjectMakeOneEventLogEntry) {
     ASSERT_NE(file.Open(good.c_str()), nullptr);
     file.Close();
     EXPECT_EQ(file.Open(bad.c_str()), nullptr);
-    EXPECT_EQ(file.open_failures, 3u);
+    EXPECT_EQ(torin_log::LogFileTestPeer::open_failures(file), 3u);
 
     auto entries = capture.entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -239,9 +240,9 @@ class ConstructionTest : public ::testing::TestWithParam<ConstructionCase> {};
 TEST_P(ConstructionTest, StartsClosed) {
     std::unique_ptr<CLogFile> file(GetParam().make());
     EXPECT_EQ(file->GetPath(), nullptr);
-    EXPECT_EQ(file->stream, nullptr);
+    EXPECT_EQ(file->GetStream(), nullptr);
     EXPECT_EQ(file->GetPosition(), 0u);
-    EXPECT_EQ(file->open_failures, 0u);
+    EXPECT_EQ(torin_log::LogFileTestPeer::open_failures(*file), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

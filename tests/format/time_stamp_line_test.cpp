@@ -1,19 +1,20 @@
-// The error-log reader's time-stamp check: which lines begin a record,
-// against the C library's sscanf reading the same pattern.
+// The time-stamp check: which lines begin a record, against the C library's
+// sscanf reading the same pattern.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
-#include "query/error_log_reader.h"
+#include "format/error_log_records.h"
 #include "support/error_log_fixtures.h"
 
 namespace {
 
-using torin_log::CErrorLogReader;
+using torin_log::IsTimeStampText;
 using torin_test::ScanfTimeStamp;
 
-TEST(IsTimeStampLine, AcceptsPlausibleStampsAndRejectsTheRest) {
+TEST(IsTimeStampText, AcceptsPlausibleStampsAndRejectsTheRest) {
     struct Case {
         const char* line;
         bool expected;
@@ -45,13 +46,12 @@ TEST(IsTimeStampLine, AcceptsPlausibleStampsAndRejectsTheRest) {
         {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CErrorLogReader::IsTimeStampLine(c.line), c.expected) << c.line;
+        EXPECT_EQ(IsTimeStampText(c.line, std::strlen(c.line)), c.expected) << c.line;
         EXPECT_EQ(ScanfTimeStamp(c.line), c.expected) << "(scanf) " << c.line;
     }
-    EXPECT_FALSE(CErrorLogReader::IsTimeStampLine(nullptr));
 }
 
-TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
+TEST(IsTimeStampText, AgreesWithScanfOnMutatedStamps) {
     const std::string alphabet = "0123456789[]-: \t+-\nx";
     std::mt19937 random(12);
     for (int i = 0; i < 20000; ++i) {
@@ -72,7 +72,7 @@ TEST(IsTimeStampLine, AgreesWithScanfOnMutatedStamps) {
                     break;
             }
         }
-        ASSERT_EQ(CErrorLogReader::IsTimeStampLine(line.c_str()), ScanfTimeStamp(line)) << line;
+        ASSERT_EQ(IsTimeStampText(line.data(), line.size()), ScanfTimeStamp(line)) << line;
     }
 }
 

@@ -34,16 +34,16 @@ TEST(WholeRecord, TheNineLabelsAndTheLineFeedOfTheLastOne) {
         {"a business error record", torin_test::BizErrorRecord(7, 100), false},
     };
     for (const Case& c : cases) {
-        torin_log::SummaryRecord summary{};
-        EXPECT_EQ(torin_log::ParseSummaryText(c.text.data(), c.text.size(), &summary), c.whole)
+        torin_log::ErrorKeys keys{};
+        EXPECT_EQ(torin_log::ParseSummaryText(c.text.data(), c.text.size(), &keys), c.whole)
             << c.name;
         torin_log::ClassifiedRecord classified;
         torin_log::ClassifyRecord(c.text.data(), c.text.size(), &classified);
         EXPECT_EQ(classified.kind == torin_log::RecordKind::kSysError, c.whole) << c.name;
         if (c.whole) {
-            EXPECT_EQ(summary.function_id, 100);
-            EXPECT_EQ(summary.err_no, 7);
-            EXPECT_EQ(summary.sys_err_no, 28);
+            EXPECT_EQ(keys.function_id, 100);
+            EXPECT_EQ(keys.err_no, 7);
+            EXPECT_EQ(keys.sys_err_no, 28);
         }
     }
 }

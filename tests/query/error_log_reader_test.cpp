@@ -13,6 +13,7 @@
 
 #include "query/record_bounds.h"
 #include "support/error_log_fixtures.h"
+#include "support/error_log_reading.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -43,10 +44,10 @@ class ErrorLogReader : public torin_test::ServiceTest {
     // A snapshot of the error log as it is now, as each query takes one.
     const ErrorLogSnapshot& Now() {
         snapshot_ = std::make_unique<ErrorLogSnapshot>();
-        if (!path_.empty()) torin_log::SnapshotOfPath(path_.c_str(), snapshot_.get());
+        if (!path_.empty()) torin_test::SnapshotOfPath(path_.c_str(), snapshot_.get());
         return *snapshot_;
     }
-    std::vector<uint32_t> Offsets() const { return reader_.MatchOffsets(); }
+    std::vector<uint32_t> Offsets() const { return torin_test::MatchOffsets(reader_); }
 
     std::string path_;
     std::unique_ptr<ErrorLogSnapshot> snapshot_;
@@ -297,16 +298,13 @@ TEST_F(ErrorLogReader, ParsesFailWhereNoRecordBegins) {
     uint32_t business = static_cast<uint32_t>(record.size());
     uint32_t alone = static_cast<uint32_t>(record.size() + BizErrorRecord(1, 1).size());
     for (uint32_t offset : {1u, 5u, business, alone, alone + 100}) {
-        EXPECT_EQ(reader_.ParseSummaryAt(Now(), offset), nullptr) << offset;
         EXPECT_EQ(reader_.ParseDetailAt(Now(), offset), nullptr) << offset;
     }
-    torin_log::SummaryRecord* summary = reader_.ParseSummaryAt(Now(), 0);
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->function_id, 1);
-    EXPECT_EQ(summary->next_offset, static_cast<int32_t>(business));
+    DetailRecord* first = reader_.ParseDetailAt(Now(), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->function_id, 1);
 
     ErrorLogSnapshot closed;
-    EXPECT_EQ(reader_.ParseSummaryAt(closed, 0), nullptr);
     EXPECT_EQ(reader_.ParseDetailAt(closed, 0), nullptr);
 }
 

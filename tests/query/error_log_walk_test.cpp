@@ -17,6 +17,7 @@
 #include "query/error_log_reader.h"
 #include "query/record_bounds.h"
 #include "support/error_log_fixtures.h"
+#include "support/error_log_reading.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
         std::string content = ContentMaker(seed).Make(3 * 1024 * 1024 + 333);
         torin_test::WriteFile("errors.biz", content);
         torin_log::ErrorLogSnapshot biz;
-        ASSERT_TRUE(torin_log::SnapshotOfPath("errors.biz", &biz));
+        ASSERT_TRUE(torin_test::SnapshotOfPath("errors.biz", &biz));
         torin_log::CErrorLogReader reader;
         std::vector<ParsedRecord> records = ReadLineByLine(content);
 
@@ -259,7 +260,7 @@ TEST_F(ErrorLogWalk, FindsWhatReadingLineByLineFinds) {
                 reader.CountMatches(biz, {keys.function_id, keys.err_no, keys.sys_err_no});
             ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
             for (int32_t i = 0; i < count; ++i) {
-                ASSERT_EQ(reader.MatchOffsets()[i], expected[i]->offset) << i;
+                ASSERT_EQ(reader.MatchOffset(static_cast<size_t>(i)), expected[i]->offset) << i;
             }
         }
 
@@ -323,9 +324,7 @@ TEST_F(ErrorLogWalk, InPartsFindsWhatOneWalkFinds) {
             ASSERT_EQ(parted.found.size(), one.found.size());
             for (size_t i = 0; i < one.found.size(); ++i) {
                 const torin_log::IndexedRecord &a = parted.found[i], &b = one.found[i];
-                ASSERT_TRUE(a.offset == b.offset && a.function_id == b.function_id &&
-                            a.err_no == b.err_no && a.sys_err_no == b.sys_err_no)
-                    << i;
+                ASSERT_TRUE(a.offset == b.offset && a.keys == b.keys) << i;
             }
             // One match more than the limit allows fails either way.
             EXPECT_FALSE(walk(c.from, c.keys, one.found.size() - 1, parts).complete);
@@ -354,10 +353,10 @@ TEST_F(ErrorLogWalk, StopsAtRecordsBeyondThirtyTwoBitOffsets) {
         std::fclose(file);
     }
     torin_log::ErrorLogSnapshot biz;
-    ASSERT_TRUE(torin_log::SnapshotOfPath("errors.biz", &biz));
+    ASSERT_TRUE(torin_test::SnapshotOfPath("errors.biz", &biz));
     torin_log::CErrorLogReader reader;
     EXPECT_EQ(reader.CountMatches(biz, {0, 0, 0}), 1);
-    EXPECT_EQ(reader.MatchOffsets()[0], 0u);
+    EXPECT_EQ(reader.MatchOffset(0), 0u);
 }
 
 }  // namespace

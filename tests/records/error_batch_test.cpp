@@ -166,7 +166,7 @@ TEST_F(ErrorBatchTest, ACutPacketWriteLeavesTheRecordsNamingNoPacket) {
 // A record write the disk cuts: the records before succeed, the cut one and
 // those after it are cut, and the index describes the whole ones only.
 TEST_F(ErrorBatchTest, ACutRecordWriteCutsTheRecordItStopsInAndThoseAfter) {
-    const std::shared_ptr<torin_log::WrittenRecords> index = error_log_->written;
+    const std::shared_ptr<torin_log::WrittenRecords> index = error_log_->IndexOfThisOpening();
     ASSERT_NE(index, nullptr);
     const size_t indexed_before = index->count();
     const size_t biz_before = ReadFile(biz_path_).size();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -17,6 +18,28 @@ namespace torin_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Removes `path` and what it holds, each entry tried once. The service may
+// still hold files open (on Windows they cannot be removed then), and
+// fs::remove_all of MinGW's library was seen to list such a directory again
+// and again for minutes: names are read first, then removed.
+void RemoveTree(const fs::path& path) {
+    std::error_code failure;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(path, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        entries.push_back(it->path());
+    }
+    for (const fs::path& entry : entries) {
+        std::error_code ignored;
+        if (fs::is_directory(fs::symlink_status(entry, ignored))) {
+            RemoveTree(entry);
+        } else {
+            fs::remove(entry, ignored);
+        }
+    }
+    fs::remove(path, failure);
+}
 
 std::atomic<time_t> fixed_now{0};
 
@@ -67,8 +90,7 @@ ScratchDirectory::~ScratchDirectory() {
     // Nothing more to do when going back fails: the test is over.
     if (!previous_.empty()) ChangeDirectory(previous_);
     if (!path_.empty() && owned_) {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        RemoveTree(path_);
     }
 }
 

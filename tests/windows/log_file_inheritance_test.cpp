@@ -43,7 +43,7 @@ TEST(LogFileHandle, IsNotInheritedByChildProcesses) {
     std::string path = scratch.path() + "App_0.log";
     torin_log::CLogFile file;
     ASSERT_NE(file.Open(path.c_str()), nullptr);
-    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.GetStream())));
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
 
     DWORD flags = 0;

@@ -86,18 +86,18 @@ class ErrorLogScan final : public torin_log::RecordVisitor, public torin_log::Pa
         // Business error records are told apart by their first line alone,
         // before the label search of a system error record; a system error
         // record counts by the format's one rule (ParseSummaryText).
-        torin_log::SummaryRecord summary;
+        torin_log::ErrorKeys record_keys;
         if (walked.written_sys_error != nullptr) {
-            summary = *walked.written_sys_error;
+            record_keys = *walked.written_sys_error;
         } else if (walked.end != 0 && torin_log::IsWholeBizError(record.text, record.length)) {
             VisitBizError(walked);
             return true;
         }
         if (walked.written_sys_error != nullptr ||
-            torin_log::ParseSummaryText(record.text, record.length, &summary)) {
+            torin_log::ParseSummaryText(record.text, record.length, &record_keys)) {
             // A system error record has no "Biz errno": that key matches none.
             if (query_.kinds != ErrorKinds::kBizError && query_.biz_errno == 0 &&
-                query_.keys.Matches(summary)) {
+                query_.keys.Matches(record_keys)) {
                 ++count_;
                 if (matches_ != nullptr) {
                     matches_->push_back({record.start, 0, RecordKind::kSysError});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "query/error_keys.h"
+#include "files/error_keys.h"
 
 namespace torin_log_tool {
 
@@ -20,7 +20,7 @@ struct ErrorQuery {
     // As the management commands take them: "fun" (also a business error's
     // "Function ID"), "business_error" (a system error's "Error no.") and
     // "system_error".
-    torin_log::ErrorKeys keys;
+    torin_log::ErrorKeys keys{};
     int32_t biz_errno = 0;  // show: a business error's "Biz errno" (0: any)
     ErrorKinds kinds = ErrorKinds::kSysError;
     std::vector<std::string> operands;

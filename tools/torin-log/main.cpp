@@ -17,11 +17,9 @@ using namespace torin_log_tool;
 
 // GetLogCount's three keys: "fun", "business_error", "system_error".
 void AddErrorKeys(CLI::App* command, ErrorQuery* query) {
-    command->add_option("--fun", query->keys.function_id, "the records' \"Function ID\" (0: any)");
-    command->add_option("--err-no", query->keys.err_no,
-                        "system errors' \"Error no.\" (0: any; GetLogCount's business_error)");
-    command->add_option("--sys-errno", query->keys.sys_err_no,
-                        "system errors' \"System errno\" (0: any)");
+    for (const torin_log::ErrorKeyField& field : torin_log::kErrorKeyFields) {
+        command->add_option(field.option, query->keys.*field.member, field.help);
+    }
     command->add_flag("--json", query->json, "one JSON object per line");
     command->add_option("paths", query->operands,
                         "log directories (their .biz files) or files; default: log");
