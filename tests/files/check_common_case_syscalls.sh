@@ -9,7 +9,9 @@
 #   check_common_case_syscalls.sh PROGRAM [TEST:WRITES[:BATCHED]]...
 #
 # Each TEST (a gtest name) is checked for WRITES: "each", one write call per
-# record, or "fewer", fewer write calls than records (group commit); by
+# record, or "fewer", fewer write calls than records (group commit), or
+# "fewerN", fewer than N write calls a record (records that alone make N,
+# in batches); by
 # default CommonCase.DateMode and CommonCase.PieceMode, each. BATCHED names
 # calls of the list below, comma-separated, that the records may make once
 # a batch: fewer of them than records rather than none (error records look
@@ -71,7 +73,8 @@ for entry in "${cases[@]}"; do
   if [ "$expected" = each ] && [ "$writes" -ne "$records" ]; then
     status=1
     line="$line (expected $records)"
-  elif [ "$expected" = fewer ] && [ "$writes" -ge "$records" ]; then
+  elif [[ "$expected" =~ ^fewer([0-9]*)$ ]] &&
+    [ "$writes" -ge $(( records * ${BASH_REMATCH[1]:-1} )) ]; then
     status=1
     line="$line (expected fewer)"
   fi

@@ -6,8 +6,9 @@
 // the file system, eight threads make fewer write calls than records (their
 // records go out in batches) and nothing else either. Error records, two
 // write calls each alone (the packet and the record), from eight threads
-// make fewer write calls than records, and fewer fstat and lseek calls
-// (one of each a batch) than records.
+// make fewer than two write calls a record, and fewer fstat and lseek calls
+// (one of each a batch) than records. On two processors few records meet
+// another at the lock, so the bounds are what batching at all gives.
 #include <gtest/gtest.h>
 
 #include <atomic>
