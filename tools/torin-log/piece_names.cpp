@@ -4,16 +4,11 @@
 #include <map>
 
 #include "log_sources.h"
+#include "platform/characters.h"
 
 namespace torin_log_tool {
 
-namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
+using torin_log::IsDigit;
 
 std::optional<PieceName> ReadPieceName(const std::string& name) {
     // A dated name begins "YYYY-MM-DD-".
