@@ -164,6 +164,23 @@ void CLogFile::Append(const char* record, size_t length, bool* cut, bool stays) 
     pending_records_[pending_record_count_++] = PendingRecord{write_pending_, cut};
 }
 
+void CLogFile::WriteNow(const char* record, size_t length, bool* cut) {
+    if (length == 0) return;
+    if (stream_ == nullptr || ends_inside_line || write_pending_ != 0 || kept_ != nullptr ||
+        pending_record_count_ != 0) {
+        Append(record, length, cut, true);
+        Flush();
+        return;
+    }
+    if (platform::WriteToStreamFile(stream_, record, length) == length) {
+        size += static_cast<int64_t>(length);
+        ends_inside_line = record[length - 1] != '\n';
+        return;
+    }
+    *cut = true;
+    DiscardUnwritten();
+}
+
 size_t CLogFile::BufferRoom() const {
     if (stream_ == nullptr || write_buffer_ == nullptr || kept_ != nullptr ||
         pending_record_count_ == kMaxPendingRecords) {

@@ -68,6 +68,11 @@ class CLogFile {
     // the record's bytes, unchanged, when `stays` is true: a record appended
     // alone is then written from where it lies, without being copied.
     void Append(const char* record, size_t length, bool* cut, bool stays = false);
+    // A whole record written at once, as Append and Flush of it would: the
+    // bytes go to the system from where they lie, in one write call, when
+    // nothing else waits to be written and the file ends with a line; else
+    // through Append and Flush. Sets `*cut` when not all of them got there.
+    void WriteNow(const char* record, size_t length, bool* cut);
     // How many bytes Write or Append take now without handing anything to
     // the system (Append needs one more for a line feed); 0 when closed.
     size_t BufferRoom() const;

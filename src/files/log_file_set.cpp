@@ -45,25 +45,6 @@ size_t LogFileSet::GroupLocks(GroupLock* (&locks)[kGroupCount]) const {
     return count;
 }
 
-CLogFile* LogFileSet::FileOfKind(int kind) const {
-    switch (kind) {
-        case kKindLog:
-            return log_file.load(std::memory_order_acquire);
-        case kKindBiz:
-            return biz_file.load(std::memory_order_acquire);
-        case kKindBin:
-            return bin_file.load(std::memory_order_acquire);
-        case kKindBizx:
-            return bizx_file.load(std::memory_order_acquire);
-        case kKindErr:
-            return err_file.load(std::memory_order_acquire);
-        case kKindWarning:
-            return warning_file.load(std::memory_order_acquire);
-        default:
-            return nullptr;
-    }
-}
-
 void LogFileSet::SetFilePrefix(const char* prefix) {
     file_prefix.Set(prefix);
     if (prefix == nullptr || std::strchr(prefix, '\n') != nullptr) return;

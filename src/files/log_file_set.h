@@ -15,6 +15,7 @@
 
 #include "files/log_file.h"
 #include "platform/atomic_text.h"
+#include "platform/local_time.h"
 
 namespace torin_log {
 
@@ -77,14 +78,52 @@ class LogFileSet {
     // True when the file of `kind` may be written now (opened, reopened or
     // rolled over as needed). Called under the lock of the kind's group;
     // `before_change`, when given, is told before a file is closed.
-    bool PrepareFile(int kind, BeforeFileChange* before_change = nullptr);
+    bool PrepareFile(int kind, BeforeFileChange* before_change = nullptr) {
+        CLogFile* file = FileOfKind(kind);
+        if (file == nullptr) return false;
+        // The one look at the clock: the date check and the time stamp of
+        // the record about to be written (LastLocalTime) use this conversion.
+        const LocalTimeNow& now = CurrentLocalTime();
+        // Full: the open file holds at least the limit (a closed file never
+        // is; all bits set is no limit), compared as 64 bits, so a file past
+        // 4 GiB stays full.
+        const uint32_t limit = limits_.max_file_size.load(std::memory_order_relaxed);
+        const bool full =
+            file->IsOpen() && limit != kNoSizeLimit && file->size >= static_cast<int64_t>(limit);
+        // The common case of date mode, as ComposeFileName decides it,
+        // without the call: an open file, not full, whose name was composed
+        // for today. It ends here, without touching the file system.
+        if (!full && now.converted && last_date_[kind] == now.date &&
+            limits_.total_file_size.load(std::memory_order_relaxed) == 0 &&
+            file->GetPath() != nullptr) {
+            return true;
+        }
+        return PrepareFileAnew(kind, *file, full, before_change);
+    }
     // Recomposes the current name of `kind` when needed; true when it
     // changed. A piece rollover closes the file, telling `before_change`.
     bool ComposeFileName(int kind, bool full, BeforeFileChange* before_change = nullptr);
     // Start-up scan of the log directory in piece mode.
     void ScanOldLogFiles();
     // The file object of `kind`, or null (before start-up or for a bad kind).
-    CLogFile* FileOfKind(int kind) const;
+    CLogFile* FileOfKind(int kind) const {
+        switch (kind) {
+            case kKindLog:
+                return log_file.load(std::memory_order_acquire);
+            case kKindBiz:
+                return biz_file.load(std::memory_order_acquire);
+            case kKindBin:
+                return bin_file.load(std::memory_order_acquire);
+            case kKindBizx:
+                return bizx_file.load(std::memory_order_acquire);
+            case kKindErr:
+                return err_file.load(std::memory_order_acquire);
+            case kKindWarning:
+                return warning_file.load(std::memory_order_acquire);
+            default:
+                return nullptr;
+        }
+    }
     // The locks of the file groups (their main files' group_lock: log_file,
     // biz_file, bizx_file) of the objects that exist, in the order the
     // service nests them; returns how many it put in `locks`.
@@ -128,6 +167,10 @@ class LogFileSet {
 
   private:
     friend struct LogFileSetTestPeer;  // tests/support/log_file_set_peer.h
+
+    // PrepareFile past its common case: the name recomposed, the file
+    // closed, opened or rolled over as needed.
+    bool PrepareFileAnew(int kind, CLogFile& file, bool full, BeforeFileChange* before_change);
 
     const FileSizeLimits& limits_;
     // Current piece number per file kind.

@@ -11,13 +11,6 @@ namespace torin_log {
 
 namespace {
 
-// The open file already holds at least `limit` bytes. A closed file is never
-// full, and the limit of all bits set means none. The size is compared as
-// 64 bits, so a file past 4 GiB stays full.
-bool IsFull(const CLogFile& file, uint32_t limit) {
-    return file.IsOpen() && limit != kNoSizeLimit && file.size >= static_cast<int64_t>(limit);
-}
-
 [[noreturn]] void EndProcessForFirstFile(const char* path, const char* working_directory) {
     std::printf(
         "ERROR:CREAT LOG FILE[%s] FAILED!!PATH[%s] MAY NOT HAVE PERMISSION TO WRITE!!PLEASE USE "
@@ -31,23 +24,10 @@ bool IsFull(const CLogFile& file, uint32_t limit) {
 
 }  // namespace
 
-bool LogFileSet::PrepareFile(int kind, BeforeFileChange* before_change) {
-    if (kind < 0 || kind >= kFileKindCount) return false;
-    CLogFile* file = FileOfKind(kind);
-    if (file == nullptr) return false;
-    // The one look at the clock: the date check below and the time stamp of
-    // the record about to be written (LastLocalTime) use this conversion.
-    const LocalTimeNow& now = CurrentLocalTime();
-    bool full = IsFull(*file, limits_.max_file_size.load(std::memory_order_relaxed));
-    // The common case of date mode, as ComposeFileName decides it, without
-    // the call: an open file, not full, whose name was composed for today.
-    if (!full && now.converted && last_date_[kind] == now.date &&
-        limits_.total_file_size.load(std::memory_order_relaxed) == 0 &&
-        file->GetPath() != nullptr) {
-        return true;
-    }
-    // The common case ends here, without touching the file system. A file
-    // whose open failed is tried again at its next record under the same
+bool LogFileSet::PrepareFileAnew(int kind, CLogFile& file_object, bool full,
+                                 BeforeFileChange* before_change) {
+    CLogFile* file = &file_object;
+    // A file whose open failed is tried again at its next record under the same
     // name: a failure that has passed (a directory in the way, no descriptor
     // left) must not silence the kind until the next day, or for good in
     // piece mode, where a closed file never rolls over.

@@ -10,16 +10,9 @@
 
 #include "format/line_feeds.h"
 #include "format/record_labels.h"
+#include "platform/always_inline.h"
 
 namespace torin_log {
-
-// Each step of a record is a few instructions: kept inside the walk's loop
-// rather than called.
-#if defined(__GNUC__)
-#define TORIN_WALK_INLINE inline __attribute__((always_inline))
-#else
-#define TORIN_WALK_INLINE inline
-#endif
 
 namespace {
 
@@ -40,7 +33,7 @@ uint16_t Pair(const char* at) {
 // Whether the 26 bytes at `at` are `label`: two overlapping 16-byte
 // compares, or word compares (each word loaded on its own: a copy into an
 // array goes through the stack).
-TORIN_WALK_INLINE bool IsLabelAt(const char* at, const char* label) {
+TORIN_ALWAYS_INLINE bool IsLabelAt(const char* at, const char* label) {
 #if defined(__SSE2__)
     static_assert(kLabelLength == 26, "two 16-byte compares cover a label");
     const __m128i head = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
@@ -63,7 +56,7 @@ TORIN_WALK_INLINE bool IsLabelAt(const char* at, const char* label) {
 // 0x76, or set already); the digits are moved to the top bytes, zeros
 // (leading zeros) below, and pairs, fours and all eight are added up by
 // multiplications.
-TORIN_WALK_INLINE int32_t ValueNumber(const char* value, const char* feed, const char* limit) {
+TORIN_ALWAYS_INLINE int32_t ValueNumber(const char* value, const char* feed, const char* limit) {
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     const ptrdiff_t digits = feed - value;
     if (digits >= 1 && digits <= 8 && limit - value >= 8) {
@@ -107,7 +100,7 @@ constexpr size_t kStampLine = 22;
 // Whether a record ends at `at`, with `rest` bytes from there: the next
 // line begins a record, or the bytes end (when `at_end`). Otherwise more
 // lines belong to it, or too few bytes are present to tell.
-TORIN_WALK_INLINE bool RecordEndsAt(const char* at, size_t rest, bool at_end, StampMemo* memo) {
+TORIN_ALWAYS_INLINE bool RecordEndsAt(const char* at, size_t rest, bool at_end, StampMemo* memo) {
     if (rest == 0) return at_end;
     // The writers' stamp needs no search for its line feed: its first 20
     // bytes decide, and they hold none.
@@ -136,7 +129,7 @@ class RecordReader {
     // A system error record (`entry->sys_error`, with its keys) or a
     // record whose lines after its time-stamp line all begin with a tab;
     // false for any other shape. `*length` is the record's.
-    TORIN_WALK_INLINE bool Read(WrittenEntry* entry, size_t* length) {
+    TORIN_ALWAYS_INLINE bool Read(WrittenEntry* entry, size_t* length) {
         const char* feed = feeds_->Next();
         const ptrdiff_t first_line_limit = std::min<ptrdiff_t>(end_ - text_, kLineLimit);
         if (feed == nullptr || feed - text_ >= first_line_limit) return false;
@@ -155,7 +148,7 @@ class RecordReader {
     // The line at line_ is kLabel and its value, ending before end_: moves
     // line_ past it; `*value` and `*feed` its value and its line feed.
     template <const char* kLabel>
-    TORIN_WALK_INLINE bool Labelled(const char** value, const char** feed) {
+    TORIN_ALWAYS_INLINE bool Labelled(const char** value, const char** feed) {
         *feed = feeds_->Next();
         if (*feed == nullptr || *feed >= end_ ||
             *feed - line_ < static_cast<ptrdiff_t>(kLabelLength) || !IsLabelAt(line_, kLabel)) {
@@ -167,14 +160,14 @@ class RecordReader {
     }
 
     template <const char* kLabel>
-    TORIN_WALK_INLINE bool Text() {
+    TORIN_ALWAYS_INLINE bool Text() {
         const char* value;
         const char* feed;
         return Labelled<kLabel>(&value, &feed);
     }
 
     template <const char* kLabel>
-    TORIN_WALK_INLINE bool Number(int32_t* number) {
+    TORIN_ALWAYS_INLINE bool Number(int32_t* number) {
         const char* value;
         const char* feed;
         if (!Labelled<kLabel>(&value, &feed)) return false;
@@ -184,7 +177,7 @@ class RecordReader {
 
     // The nine labels in the writers' order, each with the label written
     // out so that its compare needs no table.
-    TORIN_WALK_INLINE bool SystemErrorLines(ErrorKeys* keys) {
+    TORIN_ALWAYS_INLINE bool SystemErrorLines(ErrorKeys* keys) {
         return Number<kErrorNoLabel>(&keys->err_no) && Text<kErrorInfoLabel>() &&
                Number<kSystemErrnoLabel>(&keys->sys_err_no) && Text<kSystemErrinfoLabel>() &&
                Text<kLocationLabel>() && Number<kFunctionIdLabel>(&keys->function_id) &&
@@ -196,7 +189,7 @@ class RecordReader {
     // begin with spaces), so the general parse finds none in the record
     // either. Where the bytes or the record's limit end first, the general
     // parse decides.
-    TORIN_WALK_INLINE bool TabbedLines() {
+    TORIN_ALWAYS_INLINE bool TabbedLines() {
         while (line_ < end_ && *line_ == '\t') {
             const char* feed = feeds_->Next();
             if (feed == nullptr || feed >= end_) return false;

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/always_inline.h"
+
 namespace torin_log {
 
-inline void CopyBytes(char* out, const char* in, size_t length) {
+TORIN_ALWAYS_INLINE void CopyBytes(char* out, const char* in, size_t length) {
     if (length > 16 && length <= 32) {
         std::memcpy(out, in, 16);
         std::memcpy(out + length - 16, in + length - 16, 16);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/always_inline.h"
+
 namespace torin_log {
 
 // The longest text: "-2147483648".
@@ -13,7 +15,7 @@ inline constexpr size_t kMaxDecimalLength = 11;
 
 // Writes the digits of `value` (with a leading "-" when negative) to `out`,
 // which holds at least kMaxDecimalLength bytes; no terminator. The count.
-inline size_t FormatDecimal(int32_t value, char* out) {
+TORIN_ALWAYS_INLINE size_t FormatDecimal(int32_t value, char* out) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"

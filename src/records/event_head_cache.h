@@ -42,10 +42,11 @@ struct EventHeadKey {
     const char* stratage;
 
     bool operator==(const EventHeadKey& other) const {
-        return no == other.no && level == other.level && description == other.description &&
-               module == other.module && app_name == other.app_name &&
-               app_name_number == other.app_name_number && effect == other.effect &&
-               stratage == other.stratage;
+        // The application name's version first: the one field that changes
+        // while the service runs.
+        return app_name_number == other.app_name_number && app_name == other.app_name &&
+               no == other.no && level == other.level && description == other.description &&
+               module == other.module && effect == other.effect && stratage == other.stratage;
     }
 };
 

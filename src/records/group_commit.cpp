@@ -17,7 +17,7 @@ void WriteBatch(LogFileSet& files, const RecordOptions& options, QueuedRecord* c
     for (size_t i = 0; i < count; ++i) {
         QueuedRecord& record = *records[i];
         record.cut_ = false;
-        WriteStep step(files, options, batch, errors, &record.cut_);
+        WriteStep step(files, options, batch, errors, &record.cut_, count == 1);
         record.results_ = record.WriteUnderLock(step);
     }
     errors.WriteKept();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/always_inline.h"
 #include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/decimal_text.h"
@@ -51,31 +52,13 @@ class BoundedOutput {
         char digits[kMaxDecimalLength];
         Append(digits, FormatDecimal(value, digits));
     }
-    // `length` bytes in a field of `width`: spaces before them, or after
-    // them when `left`; with `zeros`, zeros between the sign (the first of
-    // `sign` bytes) and the digits.
-    void Field(const char* bytes, size_t length, size_t width, bool left, bool zeros,
-               size_t sign = 0) {
-        const size_t pad = width > length ? width - length : 0;
-        if (pad == 0) {
-            Append(bytes, length);
-        } else if (left) {
-            Append(bytes, length);
-            Fill(' ', pad);
-        } else if (zeros) {
-            Append(bytes, sign);
-            Fill('0', pad);
-            Append(bytes + sign, length - sign);
-        } else {
-            Fill(' ', pad);
-            Append(bytes, length);
-        }
-    }
     // Terminates what was written; the whole length, or -1 past INT_MAX.
     int Finish(size_t room) {
         if (room > 0) out_[written_] = '\0';
         return total_ > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(total_);
     }
+    // Bytes beyond the room are counted, never refused.
+    static constexpr bool Reserve(size_t) { return true; }
 
   private:
     char* out_;
@@ -83,6 +66,62 @@ class BoundedOutput {
     size_t written_ = 0;
     size_t total_ = 0;
 };
+
+// Output that is sure of its room: each piece of a message first reserves
+// the most bytes it can take, and the message is printed again through
+// BoundedOutput when a reservation fails. A message that fits (nearly every
+// one) so costs one compare a piece instead of one a copy.
+class RoomyOutput {
+  public:
+    RoomyOutput(char* out, size_t room)
+        : at_(out), begin_(out), end_(out + (room > 0 ? room - 1 : 0)) {}
+
+    TORIN_ALWAYS_INLINE bool Reserve(size_t bytes) const {
+        return static_cast<size_t>(end_ - at_) >= bytes;
+    }
+    TORIN_ALWAYS_INLINE void Byte(char byte) { *at_++ = byte; }
+    TORIN_ALWAYS_INLINE void Append(const char* bytes, size_t length) {
+        CopyBytes(at_, bytes, length);
+        at_ += length;
+    }
+    TORIN_ALWAYS_INLINE void Fill(char byte, size_t count) {
+        std::memset(at_, byte, count);
+        at_ += count;
+    }
+    TORIN_ALWAYS_INLINE void Number(int value) { at_ += FormatDecimal(value, at_); }
+    // Reserve keeps the written bytes below INT_MAX: the room of a record.
+    TORIN_ALWAYS_INLINE int Finish(size_t) {
+        *at_ = '\0';
+        return static_cast<int>(at_ - begin_);
+    }
+
+  private:
+    char* at_;
+    char* const begin_;
+    char* const end_;
+};
+
+// `length` bytes in a field of `width` on `output`: spaces before them, or
+// after them when `left`; with `zeros`, zeros between the sign (the first of
+// `sign` bytes) and the digits.
+template <class Output>
+TORIN_ALWAYS_INLINE void PutField(Output& output, const char* bytes, size_t length, size_t width,
+                                  bool left, bool zeros, size_t sign = 0) {
+    const size_t pad = width > length ? width - length : 0;
+    if (pad == 0) {
+        output.Append(bytes, length);
+    } else if (left) {
+        output.Append(bytes, length);
+        output.Fill(' ', pad);
+    } else if (zeros) {
+        output.Append(bytes, sign);
+        output.Fill('0', pad);
+        output.Append(bytes + sign, length - sign);
+    } else {
+        output.Fill(' ', pad);
+        output.Append(bytes, length);
+    }
+}
 
 // The first "%" of `text`, or its terminator.
 const char* PercentOrEnd(const char* text) {
@@ -202,6 +241,7 @@ bool MessagePlan::Build(const char* format) {
         const char* at = PercentOrEnd(run);
         Step step{static_cast<uint32_t>(run - format),
                   static_cast<uint32_t>(at - run),
+                  static_cast<uint32_t>(at - run) + (at[0] == '%' && at[1] == '%' ? 1 : 0),
                   0,
                   '\0',
                   false,
@@ -254,19 +294,25 @@ bool MessagePlan::Build(const char* format) {
         }
         if (step.left) step.zeros = false;  // as the C library does
         step.width = static_cast<uint16_t>(width);
+        // The most bytes the conversion prints, besides a text's own.
+        uint32_t longest = 10;  // 'u', 'x', 'X'
+        if (step.conversion == 'd') longest = kMaxDecimalLength;
+        if (step.conversion == 'c') longest = 1;
+        if (step.conversion == 's') longest = 0;  // a text reserves its own
+        step.reserve = step.literal_length + (width > longest ? width : longest);
         steps_[count_++] = step;
         run = spec + 1;
     }
 }
 
-int MessagePlan::Format(char* out, size_t room, va_list values, bool* line_feed) const {
-    BoundedOutput output(out, room);
+template <class Output>
+int MessagePlan::FormatTo(Output& output, size_t room, va_list values, bool* line_feed) const {
     bool line_feeds = literal_line_feed_;
-    for (size_t i = 0; i < count_; ++i) {
-        const Step& step = steps_[i];
-        if (step.literal_length != 0)
-            output.Append(format_ + step.literal_begin, step.literal_length);
-        switch (step.conversion) {
+    for (const Step *step = steps_, *last = steps_ + count_; step != last; ++step) {
+        if (!output.Reserve(step->reserve)) return kNoRoom;
+        if (step->literal_length != 0)
+            output.Append(format_ + step->literal_begin, step->literal_length);
+        switch (step->conversion) {
             case '\0':
                 break;
             case 's': {
@@ -278,38 +324,55 @@ int MessagePlan::Format(char* out, size_t room, va_list values, bool* line_feed)
                     line_feeds = true;
                     length += std::strlen(stop);
                 }
-                output.Field(value, length, step.width, step.left, false);
+                if (!output.Reserve(length > step->width ? length : step->width)) return kNoRoom;
+                PutField(output, value, length, step->width, step->left, false);
                 break;
             }
             case 'd': {
                 const int value = va_arg(values, int);
-                if (step.width == 0) {
+                if (step->width == 0) {
                     output.Number(value);
                     break;
                 }
                 char digits[kMaxDecimalLength];
-                output.Field(digits, FormatDecimal(value, digits), step.width, step.left,
-                             step.zeros, value < 0 ? 1 : 0);
+                PutField(output, digits, FormatDecimal(value, digits), step->width, step->left,
+                         step->zeros, value < 0 ? 1 : 0);
                 break;
             }
             case 'c': {
                 const char value = static_cast<char>(va_arg(values, int));
                 if (value == '\n') line_feeds = true;
-                output.Field(&value, 1, step.width, step.left, false);
+                PutField(output, &value, 1, step->width, step->left, false);
                 break;
             }
             default: {  // 'u', 'x', 'X'
                 const unsigned value = va_arg(values, unsigned);
                 char digits[10];
-                const size_t length = FormatUnsigned(value, step.conversion == 'u' ? 10 : 16,
-                                                     step.conversion == 'X', digits);
-                output.Field(digits, length, step.width, step.left, step.zeros);
+                const size_t length = FormatUnsigned(value, step->conversion == 'u' ? 10 : 16,
+                                                     step->conversion == 'X', digits);
+                PutField(output, digits, length, step->width, step->left, step->zeros);
                 break;
             }
         }
     }
     if (line_feed != nullptr) *line_feed = line_feeds;
     return output.Finish(room);
+}
+
+int MessagePlan::Format(char* out, size_t room, va_list values, bool* line_feed) const {
+    va_list again;
+    va_copy(again, values);
+    int printed = kNoRoom;
+    if (room > 0) {
+        RoomyOutput roomy(out, room);
+        printed = FormatTo(roomy, room, values, line_feed);
+    }
+    if (printed == kNoRoom) {
+        BoundedOutput bounded(out, room);
+        printed = FormatTo(bounded, room, again, line_feed);
+    }
+    va_end(again);
+    return printed;
 }
 
 MessagePlanCache::~MessagePlanCache() {

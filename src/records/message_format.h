@@ -48,11 +48,17 @@ class MessagePlan {
     struct Step {
         uint32_t literal_begin;
         uint32_t literal_length;
+        uint32_t reserve;  // the most bytes the step prints, but for a text's own
         uint16_t width;
         char conversion;  // 'd', 'u', 'x', 'X', 'c', 's', or '\0' after the last run
         bool left;        // "-": padded on the right
         bool zeros;       // "0": a number padded with zeros after its sign
     };
+    // What FormatTo returns when its output has no room left for a step.
+    static constexpr int kNoRoom = -2;
+    template <class Output>
+    int FormatTo(Output& output, size_t room, va_list values, bool* line_feed) const;
+
     const char* format_ = nullptr;
     bool plain_ = false;
     bool literal_line_feed_ = false;

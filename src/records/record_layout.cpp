@@ -4,6 +4,7 @@
 
 #include "format/level_names.h"
 #include "format/record_labels.h"
+#include "platform/always_inline.h"
 #include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
@@ -234,8 +235,8 @@ namespace {
 // holds what fits) with a line feed; the record's length. A message its
 // printer found without a line feed (`may_hold_line_feed` false) is not
 // scanned again.
-size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length, int printed,
-                       bool may_hold_line_feed = true) {
+TORIN_ALWAYS_INLINE size_t EndEventMessage(char* buffer, size_t capacity, size_t head_length,
+                                           int printed, bool may_hold_line_feed = true) {
     char* message = buffer + head_length;
     const size_t room = capacity - head_length;
     if (printed < 0) printed = 0;  // an encoding error shows as an empty message

@@ -26,6 +26,10 @@ void WriteStep::WriteWhole(CLogFile& file, const char* record, size_t length, bo
     // line feed this record would continue that line, and the error-log
     // reader, which finds records by their first line, would take the two
     // for one. Append puts the line feed in the same write call.
+    if (alone_ && stays) {
+        file.WriteNow(record, length, cut_);
+        return;
+    }
     file.Append(record, length, cut_, stays);
     batch_.Add(file);
 }

@@ -5,7 +5,8 @@
 //
 // Record bytes are appended to their files and reach the system when the
 // batch they belong to is flushed, all of a file's records in one write
-// call; a record counts as cut when that write did not take all its bytes.
+// call (a record alone in its batch is written at once, from where it
+// lies); a record counts as cut when that write did not take all its bytes.
 // Error records and their packets are kept back and written in their own
 // batch (error_batch.h), each packet in its file before the record that
 // names it.
@@ -42,7 +43,7 @@ class BatchFiles {
 
   private:
     static constexpr size_t kMaxFiles = 4;
-    CLogFile* files_[kMaxFiles] = {};
+    CLogFile* files_[kMaxFiles];  // the first count_ of them
     size_t count_ = 0;
 };
 
@@ -50,9 +51,16 @@ class WriteStep {
   public:
     // One record's step: `cut` is the record's flag, set when its bytes do
     // not all reach their files.
+    // `alone`: the record is its batch's only one, and its bytes go to the
+    // system at once instead of at the batch's flush.
     WriteStep(LogFileSet& files, const RecordOptions& options, BatchFiles& batch,
-              ErrorBatch& errors, bool* cut)
-        : files_(files), options_(options), batch_(batch), errors_(errors), cut_(cut) {}
+              ErrorBatch& errors, bool* cut, bool alone = false)
+        : files_(files),
+          options_(options),
+          batch_(batch),
+          errors_(errors),
+          cut_(cut),
+          alone_(alone) {}
     WriteStep(const WriteStep&) = delete;
     WriteStep& operator=(const WriteStep&) = delete;
 
@@ -104,6 +112,7 @@ class WriteStep {
     BatchFiles& batch_;
     ErrorBatch& errors_;
     bool* cut_;
+    const bool alone_;
 };
 
 }  // namespace torin_log
