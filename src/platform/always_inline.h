@@ -5,7 +5,8 @@
 #ifndef TORIN_LOG_PLATFORM_ALWAYS_INLINE_H
 #define TORIN_LOG_PLATFORM_ALWAYS_INLINE_H
 
-#if defined(__GNUC__)
+// Builds without optimization (the sanitizers' Debug builds) inline nothing.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
 #define TORIN_ALWAYS_INLINE inline __attribute__((always_inline))
 #define TORIN_NEVER_INLINE __attribute__((noinline))
 #else

@@ -45,6 +45,7 @@ bool AtomicText::Set(const char* text, size_t max_length) {
         kept = fresh != nullptr;
     }
     Version* replaced = current_.exchange(fresh, std::memory_order_seq_cst);
+    current_number_.store(fresh != nullptr ? fresh->number : 0, std::memory_order_release);
     const uint64_t epoch = epoch_.load(std::memory_order_relaxed);
     const int now = epoch & 1;
     if (replaced != nullptr) {

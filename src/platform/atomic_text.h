@@ -66,6 +66,10 @@ class AtomicText {
         const Version* version = current_.load(std::memory_order_acquire);
         return version != nullptr ? version->text : nullptr;
     }
+    // The Reading::number of the current text, without a Reading: for a
+    // cache that holds what it made of each version and so needs the text
+    // only when it does not hold the current one yet.
+    uint64_t CurrentNumber() const { return current_number_.load(std::memory_order_acquire); }
     // The current text, or "" when there is none; as Get.
     const char* GetOrEmpty() const {
         const char* text = Get();
@@ -95,6 +99,7 @@ class AtomicText {
     static void FreeList(Version* list);
 
     std::atomic<Version*> current_{nullptr};
+    std::atomic<uint64_t> current_number_{0};
     std::atomic<uint64_t> epoch_{0};
     // Readings registered in epochs of each parity.
     mutable std::atomic<uint32_t> readers_[2] = {};

@@ -9,7 +9,9 @@
 // again when one of them changes: texts are compared by address, which is
 // enough because a definition's texts are replaced, never changed in place;
 // the application name, whose replaced versions are freed and whose address
-// may come back with another text, is compared by its version number too.
+// may come back with another text, is compared by its version number (by
+// its address only when it has none), so a writer finds the blocks of the
+// current name without reading the name itself.
 // Records are laid out before the lock of log_file is taken, so the cache is
 // read and filled by several threads at once: each version of the blocks is
 // a block of its own that never changes once published, and replaced
@@ -41,12 +43,15 @@ struct EventHeadKey {
     const char* effect;
     const char* stratage;
 
+    // The application name is its version when it has one (a number names
+    // one text for good), else its address.
     bool operator==(const EventHeadKey& other) const {
-        // The application name's version first: the one field that changes
-        // while the service runs.
-        return app_name_number == other.app_name_number && app_name == other.app_name &&
-               no == other.no && level == other.level && description == other.description &&
-               module == other.module && effect == other.effect && stratage == other.stratage;
+        // The application name first: the one field that changes while the
+        // service runs.
+        return app_name_number == other.app_name_number &&
+               (app_name_number != 0 || app_name == other.app_name) && no == other.no &&
+               level == other.level && description == other.description && module == other.module &&
+               effect == other.effect && stratage == other.stratage;
     }
 };
 

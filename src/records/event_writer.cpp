@@ -36,6 +36,27 @@ class ValueListMessage final : public EventMessage {
 int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location,
                                     const CatalogueEvent& definition, EventMessage& message) {
     LaidOutRecord record(main_log, kKindLog, definition.level, &counters_);
+    // The common case: the blocks of the current application name are in
+    // the cache, and the name itself is not read.
+    const EventHeadKey current{definition.no,
+                               definition.level,
+                               definition.description,
+                               definition.module,
+                               nullptr,
+                               options_.app_name.CurrentNumber(),
+                               definition.effect,
+                               definition.stratage};
+    const EventHeadCache::Blocks* cached =
+        definition.head_cache != nullptr && current.app_name_number != 0
+            ? definition.head_cache->Find(current)
+            : nullptr;
+    int laid_out = torin::kWriteOk;
+    size_t head_length = 0;
+    if (cached != nullptr &&
+        LayOutCachedEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(),
+                              *cached, location, &laid_out, &head_length)) {
+        return CommitEvent(record, laid_out, head_length, message);
+    }
     const AtomicText::Reading app_name(options_.app_name);
     EventBlockFields fields{};
     fields.no = definition.no;
@@ -47,16 +68,19 @@ int RecordWriter::WriteDefinedEvent(CBaseLogFile& main_log, const char* location
     fields.location = location;
     fields.effect = definition.effect;
     fields.stratage = definition.stratage;
-    size_t head_length = 0;
-    const int laid_out =
-        LayOutEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(), fields,
-                        definition.head_cache, &head_length);
+    laid_out = LayOutEventHead(record.buffer(), record.capacity(), LaidOutRecord::Placeholder(),
+                               fields, definition.head_cache, &head_length);
+    return CommitEvent(record, laid_out, head_length, message);
+}
+
+int RecordWriter::CommitEvent(LaidOutRecord& record, int laid_out, size_t head_length,
+                              EventMessage& message) {
     if (laid_out == torin::kWriteOk) {
         record.Set(message.Append(record.buffer(), record.capacity(), head_length));
     } else {
         record.Set(0, laid_out);
     }
-    return CommitRecord(files_, options_, main_log, record);
+    return CommitRecord(files_, options_, record.file(), record);
 }
 
 int RecordWriter::WriteUndefinedEvent(CBaseLogFile& main_log, const char* location,

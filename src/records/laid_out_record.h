@@ -28,6 +28,8 @@ class LaidOutRecord final : public QueuedRecord {
     // The time-stamp line to lay the record out with.
     static std::string_view Placeholder();
 
+    // The file the record goes to.
+    CLogFile& file() const { return file_; }
     char* buffer() { return buffer_; }
     static constexpr size_t capacity() { return kEventBufferSize; }
     // The record's length; `status`, when not 1, is the result of a record

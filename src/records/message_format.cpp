@@ -33,6 +33,9 @@ class BoundedOutput {
         }
         total_ += length;
     }
+    void AppendDigits(const char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i) Byte(bytes[i]);
+    }
     void Fill(char byte, size_t count) {
         if (written_ < room_) {
             const size_t take = count < room_ - written_ ? count : room_ - written_;
@@ -84,6 +87,10 @@ class RoomyOutput {
         CopyBytes(at_, bytes, length);
         at_ += length;
     }
+    TORIN_ALWAYS_INLINE void AppendDigits(const char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i) at_[i] = bytes[i];
+        at_ += length;
+    }
     TORIN_ALWAYS_INLINE void Fill(char byte, size_t count) {
         std::memset(at_, byte, count);
         at_ += count;
@@ -103,23 +110,31 @@ class RoomyOutput {
 
 // `length` bytes in a field of `width` on `output`: spaces before them, or
 // after them when `left`; with `zeros`, zeros between the sign (the first of
-// `sign` bytes) and the digits.
-template <class Output>
+// `sign` bytes) and the digits. `Digits`: the bytes are a number's (at most
+// kMaxDecimalLength of them), copied one by one.
+template <bool Digits = false, class Output>
 TORIN_ALWAYS_INLINE void PutField(Output& output, const char* bytes, size_t length, size_t width,
                                   bool left, bool zeros, size_t sign = 0) {
+    auto append = [&output](const char* from, size_t count) {
+        if constexpr (Digits) {
+            output.AppendDigits(from, count);
+        } else {
+            output.Append(from, count);
+        }
+    };
     const size_t pad = width > length ? width - length : 0;
     if (pad == 0) {
-        output.Append(bytes, length);
+        append(bytes, length);
     } else if (left) {
-        output.Append(bytes, length);
+        append(bytes, length);
         output.Fill(' ', pad);
     } else if (zeros) {
-        output.Append(bytes, sign);
+        append(bytes, sign);
         output.Fill('0', pad);
-        output.Append(bytes + sign, length - sign);
+        append(bytes + sign, length - sign);
     } else {
         output.Fill(' ', pad);
-        output.Append(bytes, length);
+        append(bytes, length);
     }
 }
 
@@ -335,8 +350,8 @@ int MessagePlan::FormatTo(Output& output, size_t room, va_list values, bool* lin
                     break;
                 }
                 char digits[kMaxDecimalLength];
-                PutField(output, digits, FormatDecimal(value, digits), step->width, step->left,
-                         step->zeros, value < 0 ? 1 : 0);
+                PutField<true>(output, digits, FormatDecimal(value, digits), step->width,
+                               step->left, step->zeros, value < 0 ? 1 : 0);
                 break;
             }
             case 'c': {
@@ -350,7 +365,7 @@ int MessagePlan::FormatTo(Output& output, size_t room, va_list values, bool* lin
                 char digits[10];
                 const size_t length = FormatUnsigned(value, step->conversion == 'u' ? 10 : 16,
                                                      step->conversion == 'X', digits);
-                PutField(output, digits, length, step->width, step->left, step->zeros);
+                PutField<true>(output, digits, length, step->width, step->left, step->zeros);
                 break;
             }
         }

@@ -158,29 +158,10 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                            fields.module, fields.app_name, fields.app_name_number,
                            fields.effect, fields.stratage};
     const EventHeadCache::Blocks* cached = cache != nullptr ? cache->Find(key) : nullptr;
-    if (cached != nullptr) {
-        // The common case: the blocks and a location of one line, copied
-        // whole, the location scanned once.
-        const char* location = fields.location != nullptr ? fields.location : "";
-        const char* line_feed = LineFeedOrEnd(location);
-        if (*line_feed == '\0') {
-            const std::string_view before = cached->before_location();
-            const std::string_view after = cached->after_location();
-            const size_t location_length = static_cast<size_t>(line_feed - location);
-            const size_t head = time_stamp.size() + before.size() + location_length + after.size();
-            if (head > capacity - 2) return torin::kWriteTooLong;
-            char* out = buffer;
-            CopyBytes(out, time_stamp.data(), time_stamp.size());
-            out += time_stamp.size();
-            std::memcpy(out, before.data(), before.size());
-            out += before.size();
-            CopyBytes(out, location, location_length);
-            out += location_length;
-            std::memcpy(out, after.data(), after.size());
-            out[after.size()] = '\0';
-            *length = head;
-            return torin::kWriteOk;
-        }
+    int result = torin::kWriteOk;
+    if (cached != nullptr && LayOutCachedEventHead(buffer, capacity, time_stamp, *cached,
+                                                   fields.location, &result, length)) {
+        return result;
     }
     RecordAppender pieces(buffer, capacity - 2);
     pieces.Fixed(time_stamp);

@@ -17,13 +17,16 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "records/byte_copy.h"
+#include "records/continuation_lines.h"
+#include "records/event_head_cache.h"
 #include "torin/log_types.h"
 
 namespace torin_log {
 
-class EventHeadCache;
 class MessagePlan;
 
 // A system error record: eight-space indented lines, "=" in column 25.
@@ -83,6 +86,44 @@ int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
 // event_head_cache.h), which it fills when it does not hold them yet.
 int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                     const EventBlockFields& fields, EventHeadCache* cache, size_t* length);
+// The head of LayOutEventHead from the cached `blocks` of its event, when
+// the location is one line: true, with the result (1, 3006 or 3007) in
+// `*result` and `*length` set; false, with nothing written, when the head
+// must be laid out the usual way.
+inline bool LayOutCachedEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
+                                  const EventHeadCache::Blocks& blocks, const char* location,
+                                  int* result, size_t* length) {
+    // The blocks and a location of one line, copied whole, the location
+    // scanned once.
+    if (location == nullptr) location = "";
+    const char* line_feed = LineFeedOrEnd(location);
+    if (*line_feed != '\0') return false;
+    const std::string_view before = blocks.before_location();
+    const std::string_view after = blocks.after_location();
+    const size_t location_length = static_cast<size_t>(line_feed - location);
+    const size_t head = time_stamp.size() + before.size() + location_length + after.size();
+    *length = 0;
+    if (buffer == nullptr || capacity == 0) {
+        *result = torin::kWriteNoBuffer;
+    } else if (capacity < 2 || head > capacity - 2) {
+        // At least one byte besides the terminator stays for a cut record's
+        // closing line feed (see LayOutEventHead).
+        *result = torin::kWriteTooLong;
+    } else {
+        char* out = buffer;
+        CopyBytes(out, time_stamp.data(), time_stamp.size());
+        out += time_stamp.size();
+        std::memcpy(out, before.data(), before.size());
+        out += before.size();
+        CopyBytes(out, location, location_length);
+        out += location_length;
+        std::memcpy(out, after.data(), after.size());
+        out[after.size()] = '\0';
+        *length = head;
+        *result = torin::kWriteOk;
+    }
+    return true;
+}
 
 // Appends the message, `format` printed with `values`, after a head of
 // `head_length` bytes (less than `capacity` - 1) and ends the record with a

@@ -20,6 +20,8 @@ namespace torin_log {
 inline constexpr size_t kRecordBufferSize = 20000;  // system and business error records
 inline constexpr size_t kEventBufferSize = 8096;    // events and business exceptions
 
+class LaidOutRecord;
+
 class RecordWriter {
   public:
     RecordWriter(LogFileSet& files, const RecordOptions& options, LevelCounters& counters)
@@ -55,6 +57,9 @@ class RecordWriter {
     int WriteDefinedEvent(CBaseLogFile& main_log, const char* location,
                           const CatalogueEvent& definition, EventMessage& message);
     int WriteUndefinedEvent(CBaseLogFile& main_log, const char* location, int32_t event_no);
+    // Adds the Message line to a defined event's head (`laid_out` 1), or
+    // refuses the record with `laid_out`, and commits it.
+    int CommitEvent(LaidOutRecord& record, int laid_out, size_t head_length, EventMessage& message);
 
     LogFileSet& files_;
     const RecordOptions& options_;

@@ -105,4 +105,26 @@ TEST_F(EventWriter, ThresholdChangesTakeEffectOnTheNextRecord) {
     EXPECT_EQ(torin_log::LogServiceTestPeer::counters(log_).event_counts[0][2].load(), 1);
 }
 
+// The head of an event comes from its definition's cache, which is keyed on
+// the application name's version: each record shows the name current when it
+// was written, also when an earlier name comes back.
+TEST_F(EventWriter, ApplicationNameChangesTakeEffectOnTheNextRecord) {
+    Define(1001, 1, "m");
+    torin_log::AtomicText& app_name = torin_log::LogServiceTestPeer::settings(log_).app_name;
+    const std::string first = app_name.GetOrEmpty();
+    for (const std::string& name : {first, std::string("Other-Svr-2-8"), first, first}) {
+        ASSERT_TRUE(app_name.Set(name.c_str()));
+        EXPECT_EQ(log_->WriteEvent("Init", 1001), 1);
+    }
+    const std::string log = Read(".log");
+    std::string locations;
+    for (size_t at = log.find("Location    = "); at != std::string::npos;
+         at = log.find("Location    = ", at + 1)) {
+        locations += log.substr(at, log.find('\n', at) - at + 1);
+    }
+    EXPECT_EQ(locations, "Location    = {" + first + "}::Init\n" +
+                             "Location    = {Other-Svr-2-8}::Init\n" + "Location    = {" + first +
+                             "}::Init\n" + "Location    = {" + first + "}::Init\n");
+}
+
 }  // namespace

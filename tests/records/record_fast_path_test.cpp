@@ -238,7 +238,15 @@ TEST(EventHeadCache, GivesTheHeadLaidOutAnewAndFollowsChanges) {
              std::memcpy(app_name, "New-Svr-9-9", sizeof(app_name));
              f.app_name_number = 2;
          }},
-        {"application name", [&](EventBlockFields& f) { f.app_name = other_app.c_str(); }},
+        {"application name",
+         [&](EventBlockFields& f) {
+             f.app_name = other_app.c_str();
+             f.app_name_number = 3;
+         }},
+        // A name that is no replaceable text has no version: its address
+        // tells it.
+        {"application name without a version", [](EventBlockFields& f) { f.app_name_number = 0; }},
+        {"another one at another address", [&](EventBlockFields& f) { f.app_name = app_name; }},
         {"description", [&](EventBlockFields& f) { f.description = other_description.c_str(); }},
         {"level", [](EventBlockFields& f) { f.level = 3; }},
         {"missing module", [](EventBlockFields& f) { f.module = nullptr; }},
