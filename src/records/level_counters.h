@@ -12,10 +12,13 @@
 namespace torin_log {
 
 struct LevelCounters {
-    // Counts one event of `level` in the row of the current run phase.
+    // Counts one event of `level` in the row of the current run phase. The
+    // lock makes the writers take turns, so a count is a load and a store,
+    // not a locked instruction on the holder's path.
     void Count(int32_t level) {
         const int32_t row = run_phase.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-        event_counts[row][LevelColumn(level)].fetch_add(1, std::memory_order_relaxed);
+        std::atomic<int32_t>& count = event_counts[row][LevelColumn(level)];
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
     // 0 until the host's start notification, 1 afterwards.
