@@ -1,4 +1,8 @@
 // The layouts of the system and business error records (record_layout.h).
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "format/record_labels.h"
 #include "records/layout_pieces.h"
 #include "records/record_appender.h"
@@ -10,38 +14,52 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// "{app}::location", the Location value, on one line. The application name
-// is a configured text like any other: it gets the line treatment of the
-// caller's location.
-template <class Pieces>
-void AddOneLineLocation(Pieces& pieces, const char* app_name, const char* location,
-                        size_t location_limit = RecordPieces::kNoLimit) {
-    pieces.Fixed("{"sv);
-    pieces.OneLineText(app_name);
-    pieces.Fixed("}::"sv);
-    pieces.OneLineText(location, location_limit);
+inline constexpr char kLineFeed[] = "\n";
+inline constexpr char kOpenBrace[] = "{";
+
+// `Parts` one after the other, as one fixed piece: a line's end and the next
+// line's label are copied at once.
+template <const char*... Parts>
+struct Joined {
+    static constexpr size_t kLength = (std::char_traits<char>::length(Parts) + ...);
+    static constexpr std::array<char, kLength> kBytes = [] {
+        std::array<char, kLength> bytes{};
+        size_t at = 0;
+        for (const char* part : {Parts...}) {
+            for (; *part != '\0'; ++part) bytes[at++] = *part;
+        }
+        return bytes;
+    }();
+};
+template <const char*... Parts>
+constexpr std::string_view JoinedPiece() {
+    return std::string_view(Joined<Parts...>::kBytes.data(), Joined<Parts...>::kLength);
+}
+// The end of a line and the label of the next.
+template <const char* Label>
+constexpr std::string_view NextLine() {
+    return JoinedPiece<kLineFeed, Label>();
 }
 
 // Each error record's opening and closing lines (record_layout.h): the
-// record is its time stamp, the opening and the closing.
+// record is its time stamp, the opening and the closing. The Location value,
+// "{app}::location", is on one line: the application name is a configured
+// text like any other and gets the line treatment of the caller's location.
 template <class Pieces>
 void AddSysErrorOpening(Pieces& pieces, const SysErrorFields& fields) {
     pieces.Fixed(kErrorNoLabel);
     pieces.Number(fields.err_no);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kErrorInfoLabel);
+    pieces.Fixed(NextLine<kErrorInfoLabel>());
     pieces.OneLineText(fields.err_info);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kSystemErrnoLabel);
+    pieces.Fixed(NextLine<kSystemErrnoLabel>());
     pieces.Number(fields.sys_err_no);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kSystemErrinfoLabel);
+    pieces.Fixed(NextLine<kSystemErrinfoLabel>());
     pieces.OneLineText(fields.sys_err_info);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kLocationLabel);
-    AddOneLineLocation(pieces, fields.app_name, fields.location);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kFunctionIdLabel);
+    pieces.Fixed(JoinedPiece<kLineFeed, kLocationLabel, kOpenBrace>());
+    pieces.OneLineText(fields.app_name);
+    pieces.Fixed("}::"sv);
+    pieces.OneLineText(fields.location);
+    pieces.Fixed(NextLine<kFunctionIdLabel>());
     pieces.Number(fields.function_id);
     pieces.Fixed("\n"sv);
 }
@@ -49,11 +67,9 @@ template <class Pieces>
 void AddSysErrorClosing(Pieces& pieces, const SysErrorFields& fields) {
     pieces.Fixed(kFileNameLabel);
     pieces.OneLineText(fields.packet_file);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kPacketLocationLabel);
+    pieces.Fixed(NextLine<kPacketLocationLabel>());
     pieces.Number(fields.packet_location);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kPacketLengthLabel);
+    pieces.Fixed(NextLine<kPacketLengthLabel>());
     pieces.Number(fields.packet_length);
     pieces.Fixed("\n"sv);
 }
@@ -63,29 +79,23 @@ void AddBizErrorOpening(Pieces& pieces, const BizErrorFields& fields) {
     const BizErrorInfo& info = *fields.info;
     pieces.Fixed(kBizCompanyErridLabel);
     pieces.OneLineText(info.company_errid, kBizCodeLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizErrnoLabel);
+    pieces.Fixed(NextLine<kBizErrnoLabel>());
     pieces.Number(info.biz_errno);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizErrorCodeLabel);
+    pieces.Fixed(NextLine<kBizErrorCodeLabel>());
     pieces.OneLineText(info.error_code, kBizCodeLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizErrinfoLabel);
+    pieces.Fixed(NextLine<kBizErrinfoLabel>());
     pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizErrextinfoLabel);
+    pieces.Fixed(NextLine<kBizErrextinfoLabel>());
     pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizPlatCodeLabel);
+    pieces.Fixed(NextLine<kBizPlatCodeLabel>());
     pieces.OneLineText(info.plat_code, kBizCodeLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizPlatInfoLabel);
+    pieces.Fixed(NextLine<kBizPlatInfoLabel>());
     pieces.OneLineText(info.plat_info, kBizTextLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizLocationLabel);
-    AddOneLineLocation(pieces, fields.app_name, info.location, kBizTextLimit);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizFunctionIdLabel);
+    pieces.Fixed(JoinedPiece<kLineFeed, kBizLocationLabel, kOpenBrace>());
+    pieces.OneLineText(fields.app_name);
+    pieces.Fixed("}::"sv);
+    pieces.OneLineText(info.location, kBizTextLimit);
+    pieces.Fixed(NextLine<kBizFunctionIdLabel>());
     pieces.Number(fields.function_id);
     pieces.Fixed("\n"sv);
 }
@@ -93,11 +103,9 @@ template <class Pieces>
 void AddBizErrorClosing(Pieces& pieces, const BizErrorFields& fields) {
     pieces.Fixed(kBizFileNameLabel);
     pieces.OneLineText(fields.packet_file);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizPacketLocationLabel);
+    pieces.Fixed(NextLine<kBizPacketLocationLabel>());
     pieces.Number(fields.packet_location);
-    pieces.Fixed("\n"sv);
-    pieces.Fixed(kBizPacketLengthLabel);
+    pieces.Fixed(NextLine<kBizPacketLengthLabel>());
     pieces.Number(fields.packet_length);
     pieces.Fixed("\n"sv);
 }

@@ -15,11 +15,11 @@ void ErrorRecordText::LayOutBeforeLock() {
 
 size_t ErrorRecordText::Complete(std::string_view time_stamp, int32_t location,
                                  const char* packet_file) {
-    stamp_length_ = time_stamp.size() < sizeof(stamp_) ? time_stamp.size() : sizeof(stamp_);
-    std::memcpy(stamp_, time_stamp.data(), stamp_length_);
-    if (closing_at_ != 0 && stamp_length_ == kTimeStampLength) {
-        std::memcpy(buffer_, stamp_, kTimeStampLength);
+    if (closing_at_ != 0 && time_stamp.size() == kTimeStampLength) {
+        // The common case: the stamp takes its place, and stays there.
+        std::memcpy(buffer_, time_stamp.data(), kTimeStampLength);
     } else {
+        KeepStamp(time_stamp);
         closing_at_ = 0;
     }
     return Finish(location, packet_file);
@@ -27,6 +27,11 @@ size_t ErrorRecordText::Complete(std::string_view time_stamp, int32_t location,
 
 size_t ErrorRecordText::NamePacket(int32_t location, const char* packet_file) {
     return Finish(location, packet_file);
+}
+
+void ErrorRecordText::KeepStamp(std::string_view time_stamp) {
+    stamp_length_ = time_stamp.size() < sizeof(stamp_) ? time_stamp.size() : sizeof(stamp_);
+    std::memcpy(stamp_, time_stamp.data(), stamp_length_);
 }
 
 size_t ErrorRecordText::Finish(int32_t location, const char* packet_file) {
@@ -38,7 +43,9 @@ size_t ErrorRecordText::Finish(int32_t location, const char* packet_file) {
             buffer_[length] = '\0';
             return length;
         }
-        // The texts get cut: the opening changes too.
+        // The texts get cut, the opening's too: laid out whole from now on,
+        // with the stamp in place.
+        KeepStamp(std::string_view(buffer_, kTimeStampLength));
         closing_at_ = 0;
     }
     return LayOutWhole(buffer_, kCapacity, std::string_view(stamp_, stamp_length_), location,

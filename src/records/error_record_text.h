@@ -61,11 +61,13 @@ class ErrorRecordText {
     virtual size_t LayOutWhole(char* buffer, size_t capacity, std::string_view time_stamp,
                                int32_t location, const char* packet_file) = 0;
 
-    // The record with the kept time stamp.
+    // The record with its time stamp, the one in the buffer or the one kept.
     size_t Finish(int32_t location, const char* packet_file);
+    void KeepStamp(std::string_view time_stamp);
 
     // Where the closing lines begin; 0 once the record is laid out whole.
     size_t closing_at_ = 0;
+    // The time stamp of a record laid out whole.
     char stamp_[64];
     size_t stamp_length_ = 0;
     char buffer_[kCapacity];
