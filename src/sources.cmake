@@ -19,6 +19,8 @@ set(torin_log_sources
   ${CMAKE_CURRENT_LIST_DIR}/records/biz_exception_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/continuation_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/error_batch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/records/error_record_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/records/error_record_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/event_text_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/event_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/records/filter.cpp

@@ -75,6 +75,8 @@ int64_t DescriptorPosition(FILE* stream);
 // may have appended since this one wrote): its size, and whether its last
 // byte is not a line feed. `known` is the size this process expects; only
 // when the size differs is the last byte read. False when it cannot be told.
+// The descriptor's position may be left at the end: for an append stream, whose
+// writes go to the end wherever it points, that changes nothing.
 bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line);
 
 }  // namespace torin_log::platform

@@ -2,6 +2,7 @@
 // record to ".biz".
 #include <cstring>
 
+#include "records/error_record_text.h"
 #include "records/group_commit.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
@@ -49,45 +50,25 @@ void ReadCallerInput(RequestPacket* packet, const BizErrorInfo& info, CallerInpu
     }
 }
 
-// The packet and the record are written under the lock, into the writers'
-// shared record buffer: the record names where the packet went.
-class BizErrorRecord final : public QueuedRecord, public ErrorRecordText {
+// Laid out on the caller's thread but for the time stamp and the lines that
+// name the packet, which the thread that holds the lock puts in.
+class BizErrorRecord final : public QueuedRecord {
   public:
-    BizErrorRecord(const RecordOptions& options, CBizLogFile& error_log, char* buffer,
-                   size_t capacity, const CallerInput& input)
-        : options_(options),
-          error_log_(error_log),
-          buffer_(buffer),
-          capacity_(capacity),
-          input_(input) {}
+    BizErrorRecord(CBizLogFile& error_log, const CallerInput& input, const BizErrorFields& fields)
+        : error_log_(error_log), input_(input), text_(fields) {}
 
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
         // Not a system error record: the queries never return it.
-        step.WriteErrorRecord(error_log_, buffer_, capacity_, input_.packet, input_.packet_length,
-                              *this, nullptr);
+        step.WriteErrorRecord(error_log_, input_.packet, input_.packet_length, text_, nullptr);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
-
-    size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
-                  const char* packet_file) override {
-        const AtomicText::Reading name(options_.app_name);
-        BizErrorFields fields{};
-        fields.info = &input_.info;
-        fields.app_name = name.GetOrEmpty();
-        fields.function_id = input_.function_id;
-        fields.packet_length = input_.packet_length;
-        fields.packet_location = location;
-        fields.packet_file = packet_file;
-        return LayOutBizError(buffer, capacity, time_stamp, fields);
-    }
+    void Prefetch() const override { text_.Prefetch(); }
 
   private:
-    const RecordOptions& options_;
     CBizLogFile& error_log_;
-    char* buffer_;
-    size_t capacity_;
     const CallerInput& input_;
+    BizErrorText text_;
 };
 
 }  // namespace
@@ -100,7 +81,15 @@ int RecordWriter::WriteBizError(RequestPacket* packet, BizErrorInfo* info) {
 
     CallerInput input;
     ReadCallerInput(packet, *info, &input);
-    BizErrorRecord record(options_, *error_log, record_buffer_, sizeof(record_buffer_), input);
+    // Held until the record is written: the thread that holds the lock may
+    // lay it out again.
+    const AtomicText::Reading name(options_.app_name);
+    BizErrorFields fields{};
+    fields.info = &input.info;
+    fields.app_name = name.GetOrEmpty();
+    fields.function_id = input.function_id;
+    fields.packet_length = input.packet_length;
+    BizErrorRecord record(*error_log, input, fields);
     return CommitRecord(files_, options_, *error_log, record);
 }
 

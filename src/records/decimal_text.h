@@ -13,6 +13,18 @@ namespace torin_log {
 // The longest text: "-2147483648".
 inline constexpr size_t kMaxDecimalLength = 11;
 
+// The count of decimal digits of `magnitude`, in at most four comparisons.
+inline size_t DecimalDigits(uint32_t magnitude) {
+    if (magnitude < 100000) {
+        if (magnitude < 100) return magnitude < 10 ? 1 : 2;
+        if (magnitude < 10000) return magnitude < 1000 ? 3 : 4;
+        return 5;
+    }
+    if (magnitude < 10000000) return magnitude < 1000000 ? 6 : 7;
+    if (magnitude < 100000000) return 8;
+    return magnitude < 1000000000 ? 9 : 10;
+}
+
 // Writes the digits of `value` (with a leading "-" when negative) to `out`,
 // which holds at least kMaxDecimalLength bytes; no terminator. The count.
 TORIN_ALWAYS_INLINE size_t FormatDecimal(int32_t value, char* out) {
@@ -25,9 +37,7 @@ TORIN_ALWAYS_INLINE size_t FormatDecimal(int32_t value, char* out) {
         value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     size_t length = 0;
     if (value < 0) out[length++] = '-';
-    size_t digits = 1;
-    for (uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) ++digits;
-    length += digits;
+    length += DecimalDigits(magnitude);
     // The digits from the last, two a step, straight into place.
     char* at = out + length;
     while (magnitude >= 100) {

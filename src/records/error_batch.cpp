@@ -16,8 +16,6 @@ int32_t ErrorBatch::ExpectedLocation(const ErrorRecordToWrite& record) const {
 
 void ErrorBatch::Add(const ErrorRecordToWrite& record) {
     CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
-    buffer_ = record.buffer;
-    capacity_ = record.capacity;
     auto packet_bytes = [&record](int32_t location) {
         return location != 0 ? static_cast<size_t>(record.packet_length) : size_t{0};
     };
@@ -37,15 +35,13 @@ void ErrorBatch::Add(const ErrorRecordToWrite& record) {
     }
     const char* packet_path = packet_file != nullptr ? packet_file->GetPath() : nullptr;
     const TimeStampLine& stamp = LastLocalTime().line;
-    size_t length =
-        record.text.LayOut(record.buffer, record.capacity, stamp.view(), location, packet_path);
+    size_t length = record.text.Complete(stamp.view(), location, packet_path);
     if (count_ > 0 && length + 1 > record.error_log.BufferRoom()) {
         Write();
         const int32_t moved = ExpectedLocation(record);
         if (moved != location) {
             location = moved;
-            length = record.text.LayOut(record.buffer, record.capacity, stamp.view(), location,
-                                        packet_path);
+            length = record.text.NamePacket(location, packet_path);
         }
     }
     if (length + 1 > record.error_log.BufferRoom()) {
@@ -53,7 +49,6 @@ void ErrorBatch::Add(const ErrorRecordToWrite& record) {
         return;
     }
     if (count_ == 0) Begin(record.error_log);
-    stamp_ = stamp;
     const size_t bytes = packet_bytes(location);
     if (bytes > 0) {
         packet_file->Write(record.packet, static_cast<int>(bytes));
@@ -67,7 +62,7 @@ void ErrorBatch::Add(const ErrorRecordToWrite& record) {
     kept.lead = record.error_log.ends_inside_line;
     kept.length = static_cast<uint32_t>(length);
     kept.packet_start = location != 0 ? location - 1 : -1;
-    record.error_log.Append(record.buffer, length, record.cut);
+    record.error_log.Append(record.text.bytes(), length, record.cut);
 }
 
 namespace {
@@ -107,7 +102,7 @@ void ErrorBatch::Write() {
         const int64_t end = whole ? packet_file_->EndOfLastWrite() : -1;
         const int64_t start = end - packet_bytes_;
         if (!whole || end < packet_bytes_) {
-            LayOutAgain(-1);
+            NamePacketsAgain(-1);
         } else if (start != packet_base_) {
             // Below the expected place, the file was emptied or replaced:
             // these packets lie where earlier records' packets were, and a
@@ -115,7 +110,7 @@ void ErrorBatch::Write() {
             if (start < packet_base_ && index_ != nullptr) {
                 index_->AddPacketCut(packet_file_->GetPath(), static_cast<uint64_t>(start));
             }
-            LayOutAgain(start);
+            NamePacketsAgain(start);
         }
     }
     error_log_->Flush();
@@ -133,7 +128,7 @@ void ErrorBatch::Write() {
     count_ = 0;
 }
 
-void ErrorBatch::LayOutAgain(int64_t start) {
+void ErrorBatch::NamePacketsAgain(int64_t start) {
     CBizLogFile& error_log = *error_log_;
     error_log.DropPending(old_size_, old_inside_line_);
     const char* packet_path = packet_file_ != nullptr ? packet_file_->GetPath() : nullptr;
@@ -145,9 +140,8 @@ void ErrorBatch::LayOutAgain(int64_t start) {
             if (at >= 0 && at < INT32_MAX) location = static_cast<int32_t>(at + 1);
         }
         kept.lead = error_log.ends_inside_line;
-        kept.length = static_cast<uint32_t>(
-            kept.text->LayOut(buffer_, capacity_, stamp_.view(), location, packet_path));
-        error_log.Append(buffer_, kept.length, kept.cut);
+        kept.length = static_cast<uint32_t>(kept.text->NamePacket(location, packet_path));
+        error_log.Append(kept.text->bytes(), kept.length, kept.cut);
     }
 }
 
@@ -155,9 +149,9 @@ void ErrorBatch::WriteAlone(const ErrorRecordToWrite& record) {
     const int32_t location = WritePacketAlone(record.packet, record.packet_length);
     const CLogFile* packet_file = files_.bin_file.load(std::memory_order_acquire);
     const size_t length =
-        record.text.LayOut(record.buffer, record.capacity, LastLocalTime().line.view(), location,
-                           packet_file != nullptr ? packet_file->GetPath() : nullptr);
-    WriteRecordAlone(record.error_log, record.buffer, length, record.keys, record.cut);
+        record.text.Complete(LastLocalTime().line.view(), location,
+                             packet_file != nullptr ? packet_file->GetPath() : nullptr);
+    WriteRecordAlone(record.error_log, record.text.bytes(), length, record.keys, record.cut);
 }
 
 int32_t ErrorBatch::WritePacketAlone(const void* bytes, int32_t length) {

@@ -7,10 +7,10 @@
 // records in one write call on the error log, extending the error log's
 // index for each record that got out whole.
 //
-// Each record is laid out when it is kept, naming the place its packet will
-// have if the packet file ends where this process left it; when the write
-// shows that it did not (another process appended, the file was emptied),
-// the kept records are laid out again with the real places before any of
+// Each record is completed (error_record_text.h) when it is kept, naming the
+// place its packet will have if the packet file ends where this process left
+// it; when the write shows that it did not (another process appended, the
+// file was emptied), the kept records name the real places before any of
 // them is written. A packet write that did not get every byte out leaves
 // every record of the batch naming no packet: which packets got out whole
 // is not known once the file is reopened. A record cut by the error log's
@@ -28,29 +28,15 @@
 #include <string_view>
 
 #include "files/log_file_set.h"
-#include "platform/time_stamp.h"
+#include "records/error_record_text.h"
 
 namespace torin_log {
 
-// An error record's text, laid out again when its packet's place changes.
-class ErrorRecordText {
-  public:
-    // Lays the record out into `buffer`, naming its packet at the 1-based
-    // `location` of `packet_file` (0: no packet); returns its length.
-    virtual size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp,
-                          int32_t location, const char* packet_file) = 0;
-
-  protected:
-    ~ErrorRecordText() = default;
-};
-
-// One error record to write: the error log, the writers' shared record
-// buffer the text is laid out in, the packet (null: none), the text, the
-// index keys (null: not a system error record) and the record's cut flag.
+// One error record to write: the error log, the packet (null: none), the
+// record's text, the index keys (null: not a system error record) and the
+// record's cut flag.
 struct ErrorRecordToWrite {
     CBizLogFile& error_log;
-    char* buffer;
-    size_t capacity;
     const void* packet;
     int32_t packet_length;
     ErrorRecordText& text;
@@ -92,9 +78,9 @@ class ErrorBatch {
     int32_t ExpectedLocation(const ErrorRecordToWrite& record) const;
     // Before the first kept record: the error log's end followed, its index.
     void Begin(CBizLogFile& error_log);
-    // The kept records laid out again, their packets from `start` on (-1:
-    // no packets).
-    void LayOutAgain(int64_t start);
+    // The kept records naming their packets again, from `start` on (-1: no
+    // packets).
+    void NamePacketsAgain(int64_t start);
     // The record and its packet written alone, each at once.
     void WriteAlone(const ErrorRecordToWrite& record);
     int32_t WritePacketAlone(const void* bytes, int32_t length);
@@ -113,11 +99,6 @@ class ErrorBatch {
     int64_t packet_bytes_;
     int64_t old_size_;  // the error log's before the batch
     bool old_inside_line_;
-    char* buffer_;
-    size_t capacity_;
-    // The time stamp of the last kept record, the one its date check saw:
-    // records laid out again get it, in the file of its date.
-    TimeStampLine stamp_;
 };
 
 }  // namespace torin_log

@@ -16,6 +16,7 @@
 
 #include "records/continuation_lines.h"
 #include "records/decimal_text.h"
+#include "records/one_line_copy.h"
 
 namespace torin_log {
 
@@ -43,11 +44,13 @@ class RecordAppender {
     // As Text, with line feeds and carriage returns shown as spaces.
     void OneLineText(const char* text, size_t limit = kNoLimit) {
         if (text == nullptr) return;
-        char* copy = out_;
         const size_t length = Length(text, limit);
-        if (!Copy(text, length)) return;
-        Blank(copy, length, '\n');
-        Blank(copy, length, '\r');
+        if (length > Room()) {
+            Overflow();
+            return;
+        }
+        CopyOneLine(out_, text, length);
+        out_ += length;
     }
 
     // As Text, with the line breaks of continuation_lines.h and `indent`.
@@ -86,13 +89,6 @@ class RecordAppender {
     void Overflow() {
         fits_ = false;
         end_ = out_;  // nothing more goes in
-    }
-    static void Blank(char* text, size_t length, char byte) {
-        char* end = text + length;
-        while (char* found = static_cast<char*>(std::memchr(text, byte, end - text))) {
-            *found = ' ';
-            text = found + 1;
-        }
     }
 
     char* begin_;

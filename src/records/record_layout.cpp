@@ -8,9 +8,9 @@
 #include "records/byte_copy.h"
 #include "records/continuation_lines.h"
 #include "records/event_head_cache.h"
+#include "records/layout_pieces.h"
 #include "records/message_format.h"
 #include "records/record_appender.h"
-#include "records/record_pieces.h"
 
 namespace torin_log {
 
@@ -22,18 +22,10 @@ const char* OrNullText(const char* text) {
     return text != nullptr ? text : "(null)";
 }
 
-// "{app}::location", the Location value of every record kind: on one line in
-// the error records, with continuation lines of `indent` in the others. The
+// "{app}::location", the Location value of every record kind, with
+// continuation lines of `indent` (the error records have it on one line). The
 // application name is a configured text like any other: it gets the line
 // treatment of the caller's location.
-template <class Pieces>
-void AddOneLineLocation(Pieces& pieces, const char* app_name, const char* location,
-                        size_t location_limit = RecordPieces::kNoLimit) {
-    pieces.Fixed("{"sv);
-    pieces.OneLineText(app_name);
-    pieces.Fixed("}::"sv);
-    pieces.OneLineText(location, location_limit);
-}
 template <class Pieces>
 void AddContinuedLocation(Pieces& pieces, const char* app_name, const char* location,
                           size_t indent) {
@@ -43,103 +35,7 @@ void AddContinuedLocation(Pieces& pieces, const char* app_name, const char* loca
     pieces.ContinuedText(location, indent);
 }
 
-// Lays out the record that `add` describes to a RecordAppender or to
-// RecordPieces: in one pass when the whole record fits in `capacity` - 1
-// bytes, else through RecordPieces, which cuts its texts. Both give the same
-// bytes for a record that fits.
-template <class Layout>
-size_t LayOut(char* buffer, size_t capacity, const Layout& add) {
-    if (buffer == nullptr || capacity == 0) return 0;
-    RecordAppender appender(buffer, capacity - 1);
-    add(appender);
-    if (appender.fits()) {
-        buffer[appender.length()] = '\0';
-        return appender.length();
-    }
-    RecordPieces pieces;
-    add(pieces);
-    return pieces.LayOut(buffer, capacity);
-}
-
 }  // namespace
-
-size_t LayOutSysError(char* buffer, size_t capacity, std::string_view time_stamp,
-                      const SysErrorFields& fields) {
-    return LayOut(buffer, capacity, [&](auto& pieces) {
-        pieces.Fixed(time_stamp);
-        pieces.Fixed(kErrorNoLabel);
-        pieces.Number(fields.err_no);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kErrorInfoLabel);
-        pieces.OneLineText(fields.err_info);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kSystemErrnoLabel);
-        pieces.Number(fields.sys_err_no);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kSystemErrinfoLabel);
-        pieces.OneLineText(fields.sys_err_info);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kLocationLabel);
-        AddOneLineLocation(pieces, fields.app_name, fields.location);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kFunctionIdLabel);
-        pieces.Number(fields.function_id);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kFileNameLabel);
-        pieces.OneLineText(fields.packet_file);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kPacketLocationLabel);
-        pieces.Number(fields.packet_location);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kPacketLengthLabel);
-        pieces.Number(fields.packet_length);
-        pieces.Fixed("\n"sv);
-    });
-}
-
-size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp,
-                      const BizErrorFields& fields) {
-    const BizErrorInfo& info = *fields.info;
-    return LayOut(buffer, capacity, [&](auto& pieces) {
-        pieces.Fixed(time_stamp);
-        pieces.Fixed(kBizCompanyErridLabel);
-        pieces.OneLineText(info.company_errid, kBizCodeLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizErrnoLabel);
-        pieces.Number(info.biz_errno);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizErrorCodeLabel);
-        pieces.OneLineText(info.error_code, kBizCodeLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizErrinfoLabel);
-        pieces.OneLineText(info.biz_errinfo, kBizTextLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizErrextinfoLabel);
-        pieces.OneLineText(info.biz_errextinfo, kBizTextLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizPlatCodeLabel);
-        pieces.OneLineText(info.plat_code, kBizCodeLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizPlatInfoLabel);
-        pieces.OneLineText(info.plat_info, kBizTextLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizLocationLabel);
-        AddOneLineLocation(pieces, fields.app_name, info.location, kBizTextLimit);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizFunctionIdLabel);
-        pieces.Number(fields.function_id);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizFileNameLabel);
-        pieces.OneLineText(fields.packet_file);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizPacketLocationLabel);
-        pieces.Number(fields.packet_location);
-        pieces.Fixed("\n"sv);
-        pieces.Fixed(kBizPacketLengthLabel);
-        pieces.Number(fields.packet_length);
-        pieces.Fixed("\n"sv);
-    });
-}
 
 int LayOutEventHead(char* buffer, size_t capacity, std::string_view time_stamp,
                     const EventBlockFields& fields, size_t* length) {
@@ -259,7 +155,7 @@ size_t AppendEventMessage(char* buffer, size_t capacity, size_t head_length,
 
 size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time_stamp,
                             int32_t event_no, const char* location) {
-    return LayOut(buffer, capacity, [&](auto& pieces) {
+    return LayOutPieces(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
         pieces.Fixed(kUndefinedEventIdLabel);
         pieces.Number(event_no);
@@ -272,7 +168,7 @@ size_t LayOutUndefinedEvent(char* buffer, size_t capacity, std::string_view time
 
 size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view time_stamp,
                                const BizExceptionFields& fields) {
-    return LayOut(buffer, capacity, [&](auto& pieces) {
+    return LayOutPieces(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
         pieces.Fixed(kEventIdLabel);
         pieces.Number(kBizExceptionEventId);
@@ -307,7 +203,7 @@ size_t LayOutBizExceptionEvent(char* buffer, size_t capacity, std::string_view t
 
 size_t LayOutBizException(char* buffer, size_t capacity, std::string_view time_stamp,
                           const BizExceptionFields& fields) {
-    return LayOut(buffer, capacity, [&](auto& pieces) {
+    return LayOutPieces(buffer, capacity, [&](auto& pieces) {
         pieces.Fixed(time_stamp);
         pieces.Fixed(kExceptionLevelLabel);
         pieces.Fixed(LevelName(fields.level));

@@ -62,6 +62,19 @@ inline constexpr size_t kBizTextLimit = 500;
 size_t LayOutBizError(char* buffer, size_t capacity, std::string_view time_stamp,
                       const BizErrorFields& fields);
 
+// An error record in parts (records/error_record_text.h): its opening, the
+// lines after the time-stamp line up to the closing lines, and its closing
+// lines, which name the packet file, the packet's place and its length. Each
+// writes at most `room` bytes to `out`, no terminator, and returns their
+// count, or kPartDoesNotFit when the part does not fit. Behind the time
+// stamp, the opening and then the closing make the bytes of LayOutSysError
+// (LayOutBizError) whenever the three fit in the buffer.
+inline constexpr size_t kPartDoesNotFit = static_cast<size_t>(-1);
+size_t LayOutSysErrorOpening(char* out, size_t room, const SysErrorFields& fields);
+size_t LayOutSysErrorClosing(char* out, size_t room, const SysErrorFields& fields);
+size_t LayOutBizErrorOpening(char* out, size_t room, const BizErrorFields& fields);
+size_t LayOutBizErrorClosing(char* out, size_t room, const BizErrorFields& fields);
+
 // The time-stamp line and the event block of a defined catalogue event, up
 // to and including "Message     = ". Missing definition texts show as
 // "(null)", a missing location as empty. Returns 1 with `*length` set, 3007

@@ -5,6 +5,7 @@
 
 #include "records/continuation_lines.h"
 #include "records/decimal_text.h"
+#include "records/one_line_copy.h"
 
 namespace torin_log {
 
@@ -13,13 +14,6 @@ namespace {
 size_t BoundedLength(const char* text, size_t limit) {
     if (text == nullptr) return 0;
     return limit == RecordPieces::kNoLimit ? std::strlen(text) : strnlen(text, limit);
-}
-
-void CopyOneLine(char* out, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        char byte = text[i];
-        out[i] = byte == '\n' || byte == '\r' ? ' ' : byte;
-    }
 }
 
 }  // namespace

@@ -64,8 +64,6 @@ class RecordWriter {
     LogFileSet& files_;
     const RecordOptions& options_;
     LevelCounters& counters_;
-    // Used only under the lock of the error log.
-    char record_buffer_[kRecordBufferSize];
 };
 
 }  // namespace torin_log

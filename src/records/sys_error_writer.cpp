@@ -1,4 +1,5 @@
 // System error records: the packet to ".bin", the record to ".biz".
+#include "records/error_record_text.h"
 #include "records/group_commit.h"
 #include "records/record_layout.h"
 #include "records/record_writer.h"
@@ -7,39 +8,26 @@ namespace torin_log {
 
 namespace {
 
-// The packet and the record are written under the lock, into the writers'
-// shared record buffer: the record names where the packet went.
-class SysErrorRecord final : public QueuedRecord, public ErrorRecordText {
+// Laid out on the caller's thread but for the time stamp and the lines that
+// name the packet, which the thread that holds the lock puts in.
+class SysErrorRecord final : public QueuedRecord {
   public:
-    SysErrorRecord(CBizLogFile& error_log, char* buffer, size_t capacity, const void* packet,
-                   const SysErrorFields& fields)
-        : error_log_(error_log),
-          buffer_(buffer),
-          capacity_(capacity),
-          packet_(packet),
-          fields_(fields) {}
+    SysErrorRecord(CBizLogFile& error_log, const void* packet, const SysErrorFields& fields)
+        : error_log_(error_log), packet_(packet), text_(fields) {}
 
     RecordResults WriteUnderLock(WriteStep& step) override {
         if (!step.PrepareErrorLog()) return {torin::kWriteNothing, torin::kWriteNothing};
-        const IndexedRecord keys{0, fields_.function_id, fields_.err_no, fields_.sys_err_no};
-        step.WriteErrorRecord(error_log_, buffer_, capacity_, packet_, fields_.packet_length, *this,
-                              &keys);
+        const SysErrorFields& fields = text_.fields();
+        const IndexedRecord keys{0, fields.function_id, fields.err_no, fields.sys_err_no};
+        step.WriteErrorRecord(error_log_, packet_, fields.packet_length, text_, &keys);
         return {torin::kWriteOk, torin::kWriteNothing};
     }
-
-    size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
-                  const char* packet_file) override {
-        fields_.packet_location = location;
-        fields_.packet_file = packet_file;
-        return LayOutSysError(buffer, capacity, time_stamp, fields_);
-    }
+    void Prefetch() const override { text_.Prefetch(); }
 
   private:
     CBizLogFile& error_log_;
-    char* buffer_;
-    size_t capacity_;
     const void* packet_;
-    SysErrorFields fields_;
+    SysErrorText text_;
 };
 
 }  // namespace
@@ -54,8 +42,8 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     CBizLogFile* error_log = files_.biz_file.load(std::memory_order_acquire);
     if (error_log == nullptr) return torin::kWriteNothing;
 
-    // Held until the record is written: the thread that holds the lock lays
-    // it out.
+    // Held until the record is written: the thread that holds the lock may
+    // lay it out again.
     const AtomicText::Reading name(options_.app_name);
     SysErrorFields fields{};
     fields.err_no = err_no;
@@ -66,7 +54,7 @@ int RecordWriter::WriteSysErrorData(const void* bytes, int length, int function_
     fields.location = location;
     fields.function_id = function_id;
     fields.packet_length = length;
-    SysErrorRecord record(*error_log, record_buffer_, sizeof(record_buffer_), bytes, fields);
+    SysErrorRecord record(*error_log, bytes, fields);
     return CommitRecord(files_, options_, *error_log, record);
 }
 

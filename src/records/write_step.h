@@ -92,10 +92,9 @@ class WriteStep {
     // Writes an error record and its packet (error_batch.h): kept for the
     // batch's write, noted in the error log's index once written. The
     // record is cut when not every byte reached the system.
-    void WriteErrorRecord(CBizLogFile& error_log, char* buffer, size_t capacity, const void* packet,
-                          int32_t packet_length, ErrorRecordText& text, const IndexedRecord* keys) {
-        errors_.Add(ErrorRecordToWrite{error_log, buffer, capacity, packet, packet_length, text,
-                                       keys, cut_});
+    void WriteErrorRecord(CBizLogFile& error_log, const void* packet, int32_t packet_length,
+                          ErrorRecordText& text, const IndexedRecord* keys) {
+        errors_.Add(ErrorRecordToWrite{error_log, packet, packet_length, text, keys, cut_});
     }
     // One Write and one Flush of the whole record, a line feed first when
     // the file ends inside a line; true when every byte reached the system.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,28 +27,40 @@ using torin_log::CBizLogFile;
 using torin_log::LogFileSet;
 using torin_test::ReadFile;
 
-// A record that shows the place it names.
+// A record that shows the place it names, in its last line.
 class TestText final : public torin_log::ErrorRecordText {
   public:
-    explicit TestText(std::string body) : body_(std::move(body)) {}
-    size_t LayOut(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
-                  const char*) override {
-        location_ = location;
-        ++layouts_;
-        const std::string text = std::string(time_stamp) +
-                                 "Packet Location = " + std::to_string(location) + "\n" + body_ +
-                                 "\n";
-        const size_t length = std::min(text.size(), capacity);
-        std::memcpy(buffer, text.data(), length);
-        return length;
-    }
-    std::string Text() const {
-        return "Packet Location = " + std::to_string(location_) + "\n" + body_ + "\n";
-    }
+    explicit TestText(std::string body) : body_(std::move(body)) { LayOutBeforeLock(); }
+    std::string Text() const { return body_ + "\n" + Closing(location_); }
     int32_t location() const { return location_; }
     int layouts() const { return layouts_; }
 
   private:
+    static std::string Closing(int32_t location) {
+        return "Packet Location = " + std::to_string(location) + "\n";
+    }
+    static size_t Put(char* out, size_t room, const std::string& text) {
+        if (text.size() > room) return torin_log::kPartDoesNotFit;
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
+    size_t LayOutOpening(char* out, size_t room) override { return Put(out, room, body_ + "\n"); }
+    size_t LayOutClosing(char* out, size_t room, int32_t location, const char*) override {
+        location_ = location;
+        ++layouts_;
+        return Put(out, room, Closing(location));
+    }
+    size_t LayOutWhole(char* buffer, size_t capacity, std::string_view time_stamp, int32_t location,
+                       const char*) override {
+        location_ = location;
+        ++layouts_;
+        const std::string text = std::string(time_stamp) + body_ + "\n" + Closing(location);
+        const size_t length = std::min(text.size(), capacity - 1);
+        std::memcpy(buffer, text.data(), length);
+        buffer[length] = '\0';
+        return length;
+    }
+
     std::string body_;
     int32_t location_ = -1;
     int layouts_ = 0;
@@ -68,7 +81,7 @@ class ErrorBatchTest : public torin_test::ServiceTest {
 
     // One batch of the records `texts` with `packets`, as a holder of the
     // error log's lock writes it; each record's cut flag in `cuts`.
-    void WriteOneBatch(std::vector<TestText>& texts, const std::vector<std::string>& packets,
+    void WriteOneBatch(std::deque<TestText>& texts, const std::vector<std::string>& packets,
                        bool* cuts) {
         LogFileSet& files = torin_log::LogServiceTestPeer::files(log_);
         torin_log::GroupLock::Holder hold(error_log_->group_lock);
@@ -77,9 +90,9 @@ class ErrorBatchTest : public torin_test::ServiceTest {
         for (size_t i = 0; i < texts.size(); ++i) {
             ASSERT_TRUE(files.PrepareFile(torin_log::kKindBin));
             ASSERT_TRUE(files.PrepareFile(torin_log::kKindBiz));
-            batch.Add(torin_log::ErrorRecordToWrite{
-                *error_log_, buffer_.get(), kBufferSize, packets[i].data(),
-                static_cast<int32_t>(packets[i].size()), texts[i], &keys, &cuts[i]});
+            batch.Add(torin_log::ErrorRecordToWrite{*error_log_, packets[i].data(),
+                                                    static_cast<int32_t>(packets[i].size()),
+                                                    texts[i], &keys, &cuts[i]});
         }
         batch.Write();
     }
@@ -91,16 +104,13 @@ class ErrorBatchTest : public torin_test::ServiceTest {
         }
         return packets;
     }
-    static std::vector<TestText> Texts(size_t count, size_t length) {
-        std::vector<TestText> texts;
+    // The records are not copied: each holds its own buffer.
+    static void AddTexts(std::deque<TestText>& texts, size_t count, size_t length) {
         for (size_t i = 0; i < count; ++i) {
             texts.emplace_back(std::string(length, static_cast<char>('a' + i)));
         }
-        return texts;
     }
 
-    static constexpr size_t kBufferSize = 20000;
-    std::unique_ptr<char[]> buffer_{new char[kBufferSize]};
     torin_log::CLog* log_ = nullptr;
     CBizLogFile* error_log_ = nullptr;
     std::string bin_path_;
@@ -119,7 +129,8 @@ TEST_F(ErrorBatchTest, EachRecordNamesWhereItsPacketLanded) {
             std::fclose(other);
         }
         const size_t bin_before = ReadFile(bin_path_).size();
-        std::vector<TestText> texts = Texts(5, 40);
+        std::deque<TestText> texts;
+        AddTexts(texts, 5, 40);
         const std::vector<std::string> packets = Packets(5, 100);
         bool cuts[5] = {};
         WriteOneBatch(texts, packets, cuts);
@@ -134,7 +145,7 @@ TEST_F(ErrorBatchTest, EachRecordNamesWhereItsPacketLanded) {
                       0)
                 << i;
             EXPECT_NE(biz.find(texts[i].Text()), std::string::npos) << i;
-            // Laid out again only when the packet file had moved.
+            // Named again only when the packet file had moved.
             EXPECT_EQ(texts[i].layouts(), appended > 0 ? 2 : 1) << i;
             packet_bytes += packets[i].size();
         }
@@ -147,7 +158,8 @@ TEST_F(ErrorBatchTest, EachRecordNamesWhereItsPacketLanded) {
 // whole is not known), and the records are whole.
 TEST_F(ErrorBatchTest, ACutPacketWriteLeavesTheRecordsNamingNoPacket) {
     const size_t bin_before = ReadFile(bin_path_).size();
-    std::vector<TestText> texts = Texts(5, 10);
+    std::deque<TestText> texts;
+    AddTexts(texts, 5, 10);
     const std::vector<std::string> packets = Packets(5, 3000);
     bool cuts[5] = {};
     {
@@ -170,7 +182,8 @@ TEST_F(ErrorBatchTest, ACutRecordWriteCutsTheRecordItStopsInAndThoseAfter) {
     ASSERT_NE(index, nullptr);
     const size_t indexed_before = index->count();
     const size_t biz_before = ReadFile(biz_path_).size();
-    std::vector<TestText> texts = Texts(4, 2000);
+    std::deque<TestText> texts;
+    AddTexts(texts, 4, 2000);
     const std::vector<std::string> packets = Packets(4, 10);
     bool cuts[4] = {};
     {

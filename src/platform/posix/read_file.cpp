@@ -90,9 +90,13 @@ int64_t DescriptorPosition(FILE* stream) {
 bool StreamFileEnd(FILE* stream, int64_t known, int64_t* end, bool* inside_line) {
     if (stream == nullptr) return false;
     const int descriptor = fileno(stream);
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0) return false;
-    *end = static_cast<int64_t>(info.st_size);
+    // The end from the descriptor, not from fstat: on a file system with
+    // fine-grained time stamps, a look at the file's times makes the next
+    // write stamp the file anew, which costs that write several times the
+    // look itself.
+    const off_t size = lseek(descriptor, 0, SEEK_END);
+    if (size < 0) return false;
+    *end = static_cast<int64_t>(size);
     if (*end == known) return true;
     *inside_line = false;
     if (*end == 0) return true;
