@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/always_inline.h"
 #include "records/continuation_lines.h"
 #include "records/decimal_text.h"
 #include "records/one_line_copy.h"
@@ -31,8 +32,7 @@ class RecordAppender {
     void Fixed(std::string_view bytes) { Copy(bytes.data(), bytes.size()); }
     void Number(int32_t value) {
         if (Room() < kMaxDecimalLength) {
-            char digits[kMaxDecimalLength];
-            Copy(digits, FormatDecimal(value, digits));
+            NumberNearTheEnd(value);
             return;
         }
         out_ += FormatDecimal(value, out_);
@@ -73,6 +73,12 @@ class RecordAppender {
     size_t length() const { return static_cast<size_t>(out_ - begin_); }
 
   private:
+    // A number where fewer bytes than the longest one's are left: through a
+    // copy that stops at the end. Out of line, so that Number stays short.
+    TORIN_NEVER_INLINE void NumberNearTheEnd(int32_t value) {
+        char digits[kMaxDecimalLength];
+        Copy(digits, FormatDecimal(value, digits));
+    }
     size_t Room() const { return static_cast<size_t>(end_ - out_); }
     static size_t Length(const char* text, size_t limit) {
         return limit == kNoLimit ? std::strlen(text) : strnlen(text, limit);
