@@ -13,9 +13,11 @@
 # "fewerN", fewer than N write calls a record (records that alone make N,
 # in batches); by
 # default CommonCase.DateMode and CommonCase.PieceMode, each. BATCHED names
-# calls of the list below, comma-separated, that the records may make once
-# a batch: fewer of them than records rather than none (error records look
-# at the error log's end and ask where their packets' write ended).
+# calls of the list below, comma-separated, that the records may make a few
+# times a batch: a name alone, fewer of them than records rather than none;
+# a name with a number N, fewer than N a record (records that alone make N:
+# error records look at the error log's end and ask where their packets'
+# write ended, "lseek2").
 # Exit status 77: strace is missing or cannot trace here (the test is skipped).
 set -euo pipefail
 
@@ -85,8 +87,15 @@ for entry in "${cases[@]}"; do
     line="$line, $extra more $name"
     # Fewer calls with the records than without are the run-time's own
     # calls varying from run to run, never the records' doing.
-    if [[ "$batched" == *",$name,"* ]]; then
-      if [ "$extra" -ge "$records" ]; then status=1; line="$line (expected fewer than records)"; fi
+    per=""
+    for item in ${batched//,/ }; do
+      if [[ "$item" =~ ^${name}([0-9]*)$ ]]; then per=${BASH_REMATCH[1]:-1}; fi
+    done
+    if [ -n "$per" ]; then
+      if [ "$extra" -ge $(( records * per )) ]; then
+        status=1
+        line="$line (expected fewer than $per a record)"
+      fi
     elif [ "$extra" -gt 0 ]; then
       status=1
     fi
